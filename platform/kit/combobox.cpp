@@ -1,0 +1,84 @@
+#include "kit/combobox.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "kit/controls.h"
+#include "kit/style.h"
+
+namespace kit {
+
+ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent) {
+  setFont(defaultFont());
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  setMaxVisibleItems(12);
+  lineEdit()->installEventFilter(this);
+  view()->viewport()->installEventFilter(this);
+  view()->installEventFilter(this);
+  connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
+}
+
+void ComboboxEx::setCurrentItem(int item) {
+  if (item < 1 || item > count()) return;
+  setCurrentIndex(item - 1);
+  setEditText(itemText(item - 1));
+}
+
+std::string ComboboxEx::shownText() const { return fromQt(currentText()); }
+
+void ComboboxEx::setShownText(std::string_view text) {
+  const QSignalBlocker blocker(this);
+  setEditText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void ComboboxEx::setInputRestriction(int restriction) {
+  readOnly_ = restriction == 1;
+  lineEdit()->setReadOnly(readOnly_);
+  lineEdit()->setCursor(readOnly_ ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+void ComboboxEx::addItemEx(std::string_view text, int value) {
+  // QComboBox selects the first item added to an empty list and shows it; the kit keeps both.
+  const int index = currentIndex();
+  const QString shown = currentText();
+  const QSignalBlocker blocker(this);
+  addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
+  if (currentIndex() != index) setCurrentIndex(index);
+  if (currentText() != shown) setEditText(shown);
+}
+
+int ComboboxEx::itemValue(int item) const {
+  if (item < 1 || item > count()) return 0;
+  return itemData(item - 1).toInt();
+}
+
+bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && readOnly_ && event->type() == QEvent::MouseButtonPress &&
+      isEnabled()) {
+    showPopup();
+    return true;
+  }
+  // The pick is about to happen: keep the text that the box shows until the event has run.
+  if ((watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) ||
+      (watched == view() && event->type() == QEvent::KeyPress))
+    textBeforePick_ = currentText();
+  return QComboBox::eventFilter(watched, event);
+}
+
+void ComboboxEx::onActivated(int index) {
+  const QString picked = itemText(index);
+  {
+    const QSignalBlocker blocker(this);
+    setEditText(textBeforePick_);
+  }
+  emit fired();
+  // The handler may have moved the selection; show the text of what is current now.
+  const QSignalBlocker blocker(this);
+  setEditText(currentIndex() == index ? picked : currentText());
+}
+
+}  // namespace kit

@@ -1,0 +1,48 @@
+// The kit's combo box over an editable QComboBox: items with values, a current item that may be
+// none while the box shows any text, and an input restriction (pick-only or typeable).
+#pragma once
+
+#include <QComboBox>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+class ComboboxEx : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit ComboboxEx(QWidget* parent = nullptr);
+
+  // Items count from 1; 0 is none.
+  int currentItem() const { return currentIndex() + 1; }
+  // Selecting an existing item shows its text; 0 or an item that does not exist changes nothing.
+  void setCurrentItem(int item);
+  std::string shownText() const;
+  // The selection stays as it is.
+  void setShownText(std::string_view text);
+  // 1 read-only (pick-only), 0 typing allowed.
+  int inputRestriction() const { return readOnly_ ? 1 : 0; }
+  void setInputRestriction(int restriction);
+  bool disabled() const { return !isEnabled(); }
+  void setDisabled(bool disabled) { setEnabled(!disabled); }
+
+  // Appended at the end; the current item and the shown text stay as they are.
+  void addItemEx(std::string_view text, int value = 0);
+  int itemCount() const { return count(); }
+  // 0 outside 1..itemCount.
+  int itemValue(int item) const;
+
+ signals:
+  // An item picked from the list: the current item is updated before, the shown text after.
+  void fired();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void onActivated(int index);
+  bool readOnly_ = false;
+  QString textBeforePick_;
+};
+
+}  // namespace kit

@@ -1,0 +1,138 @@
+#include "kit/controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include "kit/style.h"
+
+namespace kit {
+
+QString toQt(std::string_view text) {
+  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return s;
+}
+
+std::string fromQt(const QString& text) { return text.toStdString(); }
+
+ButtonEx::ButtonEx(QWidget* parent) : QPushButton(parent) {
+  setFont(defaultFont());
+  setAutoDefault(false);
+  connect(this, &QPushButton::clicked, this, &ButtonEx::fired);
+}
+
+void ButtonEx::setCaption(std::string_view caption) {
+  caption_ = std::string(caption);
+  setText(toQt(caption));
+  setAccessibleName(text());
+}
+
+void ButtonEx::setVerticalFace(bool vertical) {
+  vertical_ = vertical;
+  update();
+}
+
+void ButtonEx::paintEvent(QPaintEvent* event) {
+  const bool fits = fontMetrics().horizontalAdvance(text()) <= width() - 4;
+  if (!vertical_ && fits) return QPushButton::paintEvent(event);
+  // The skin without text, then the caption drawn by hand: wrapped, for a button narrower
+  // than its caption, or glyph by glyph for a vertical face.
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  QPainter painter(this);
+  style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+  painter.setFont(font());
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::ButtonText));
+  if (!vertical_) {
+    painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                     text());
+    return;
+  }
+  const QFontMetrics metrics(font());
+  const QString glyphs = text();
+  const int step = metrics.height();
+  int x = (width() - step * static_cast<int>(glyphs.size())) / 2;
+  for (const QChar glyph : glyphs) {
+    painter.save();
+    painter.translate(x + step / 2.0, height() / 2.0);
+    painter.rotate(-90);
+    const int w = metrics.horizontalAdvance(glyph);
+    painter.drawText(QPointF(-w / 2.0, metrics.ascent() - metrics.height() / 2.0), QString(glyph));
+    painter.restore();
+    x += step;
+  }
+}
+
+LabelEx::LabelEx(QWidget* parent) : QLabel(parent) {
+  setFont(defaultFont());
+  setWordWrap(true);
+  setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setTextFormat(Qt::PlainText);
+}
+
+void LabelEx::setCaption(std::string_view caption) {
+  caption_ = std::string(caption);
+  setText(toQt(caption));
+}
+
+PictureEx::PictureEx(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+
+void PictureEx::setPicture(const QPixmap& picture) {
+  picture_ = picture;
+  setPixmap(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void PictureEx::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    emit fired();
+}
+
+void PictureEx::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (!picture_.isNull())
+    setPixmap(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QCheckBox(parent) {
+  setFont(kitFont());
+  connect(this, &QCheckBox::clicked, this, &ChoiceboxEx::fired);
+}
+
+RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
+  setFont(kitFont());
+  // The kit keeps the group itself, so that a program write clears nothing.
+  setAutoExclusive(false);
+  connect(this, &QRadioButton::clicked, this, [this] {
+    setChecked(true);
+    if (parentWidget()) {
+      for (auto* sibling : parentWidget()->findChildren<RadiobuttonsEx*>(Qt::FindDirectChildrenOnly))
+        if (sibling != this) sibling->setChecked(false);
+    }
+    emit fired();
+  });
+}
+
+EditboxEx::EditboxEx(QWidget* parent) : QPlainTextEdit(parent) {
+  setFont(defaultFont());
+  setTabChangesFocus(true);
+}
+
+MinutesboxEx::MinutesboxEx(QWidget* parent) : QGroupBox(parent) {
+  setFlat(true);
+}
+
+void MinutesboxEx::setPicture(const QPixmap& picture) {
+  picture_ = picture;
+  update();
+}
+
+void MinutesboxEx::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!picture_.isNull()) painter.drawPixmap(rect(), picture_);
+}
+
+}  // namespace kit

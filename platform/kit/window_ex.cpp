@@ -1,0 +1,134 @@
+#include "kit/window_ex.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "kit/controls.h"
+#include "kit/style.h"
+
+namespace kit {
+
+FrameButton::FrameButton(const QString& kind, QWidget* parent) : QAbstractButton(parent) {
+  static const char* const kStates[] = {"normal", "hover", "pressed", "disabled"};
+  for (int i = 0; i < 4; ++i)
+    states_[i] = QPixmap(QStringLiteral(":/pictures/frame-%1-%2.png").arg(kind, kStates[i]));
+  setFixedSize(30, 30);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::ArrowCursor);
+}
+
+void FrameButton::paintEvent(QPaintEvent*) {
+  const int state = !isEnabled() ? 3 : isDown() ? 2 : hover_ ? 1 : 0;
+  QPainter painter(this);
+  painter.drawPixmap(rect(), states_[state]);
+}
+
+void FrameButton::enterEvent(QEnterEvent* event) {
+  hover_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void FrameButton::leaveEvent(QEvent* event) {
+  hover_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+WindowEx::WindowEx(QWidget* parent)
+    : QWidget(parent),
+      min_(new FrameButton(QStringLiteral("min"), this)),
+      max_(new FrameButton(QStringLiteral("max"), this)),
+      close_(new FrameButton(QStringLiteral("close"), this)) {
+  min_->setAccessibleName(QStringLiteral("最小化"));
+  max_->setAccessibleName(QStringLiteral("最大化"));
+  close_->setAccessibleName(QStringLiteral("关闭"));
+  setMaximizable(false);
+  if (parent) {
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+  }
+  connect(min_, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+  connect(max_, &QAbstractButton::clicked, this, [this] {
+    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+  });
+  connect(close_, &QAbstractButton::clicked, this, &WindowEx::closeRequested);
+}
+
+void WindowEx::setTitle(std::string_view title) {
+  title_ = std::string(title);
+  setAccessibleName(toQt(title));
+  update();
+}
+
+void WindowEx::setIcon(const QPixmap& icon) {
+  icon_ = icon;
+  update();
+}
+
+void WindowEx::setMaximizable(bool maximizable) { max_->setEnabled(maximizable); }
+
+void WindowEx::placeButtons() {
+  const int right = width() - 1;
+  close_->move(right - 30, 0);
+  max_->move(right - 60, 0);
+  min_->move(right - 90, 0);
+}
+
+void WindowEx::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeButtons();
+}
+
+bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
+  // The frame always covers the whole window, whatever size its layout gives it.
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void WindowEx::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const QRect strip(0, 0, width(), kStripHeight);
+  QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+  gradient.setColorAt(0, palette::kStripEnd);
+  gradient.setColorAt(1, palette::kStrip);
+  painter.fillRect(strip, gradient);
+  painter.setPen(palette::kStrip);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  int x = 8;
+  if (!icon_.isNull()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(x, (kStripHeight - 16) / 2, 16, 16), icon_);
+    x += 21;
+  }
+  painter.setPen(Qt::white);
+  painter.setFont(defaultFont());
+  const QRect text(x, 0, width() - x - 92, kStripHeight);
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   painter.fontMetrics().elidedText(toQt(title_), Qt::ElideRight, text.width()));
+}
+
+void WindowEx::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && event->position().y() < kStripHeight) {
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - window()->pos();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void WindowEx::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_ && (event->buttons() & Qt::LeftButton))
+    window()->move(event->globalPosition().toPoint() - dragOffset_);
+  QWidget::mouseMoveEvent(event);
+}
+
+void WindowEx::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+#include "runtime/files.h"
+
+#include <QSaveFile>
+#include <sys/stat.h>
+
+#include "runtime/runtime.h"
+
+namespace rt {
+
+bool fileExists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+bool writeFile(const std::string& name, std::string_view bytes) {
+  QSaveFile file(QString::fromStdString(name));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+std::string programPath(std::string_view fileName) {
+  return programDirectory() + "/" + std::string(fileName);
+}
+
+}  // namespace rt

@@ -1,0 +1,17 @@
+// Files as the program uses them: whether a name exists, and writing a whole file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// True for a file or a directory of that name.
+bool fileExists(const std::string& name);
+// Creates or replaces the file with the bytes; the old content stays whole until the new one
+// is complete. True when done.
+bool writeFile(const std::string& name, std::string_view bytes);
+// A path in the program directory: the directory, the separator and the name.
+std::string programPath(std::string_view fileName);
+
+}  // namespace rt

@@ -1,0 +1,211 @@
+#include "runtime/window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QJsonObject>
+#include <QMoveEvent>
+#include <QPixmap>
+
+#include "kit/combobox.h"
+#include "kit/controls.h"
+#include "kit/style.h"
+#include "kit/superlist.h"
+#include "kit/window_ex.h"
+#include "runtime/timer.h"
+
+namespace rt {
+
+namespace {
+
+std::string text(const QJsonObject& p, const char* key) {
+  return p.value(QLatin1String(key)).toString().toStdString();
+}
+
+QFont fontOf(const QJsonObject& p, const QFont& fallback) {
+  const QJsonObject f = p.value(QStringLiteral("font")).toObject();
+  if (f.isEmpty()) return fallback;
+  return kit::font(f.value(QStringLiteral("face")).toString(QStringLiteral("宋体")),
+                   f.value(QStringLiteral("size")).toInt(12));
+}
+
+QPixmap picture(const QJsonObject& p, const char* key) {
+  return QPixmap(p.value(QLatin1String(key)).toString());
+}
+
+Handler bound(const std::map<QString, QString>& events, const char* event,
+              const HandlerTable& handlers) {
+  auto e = events.find(QLatin1String(event));
+  if (e == events.end()) return {};
+  auto h = handlers.find(e->second.toStdString());
+  return h == handlers.end() ? Handler{} : h->second;
+}
+
+// Creates one control of the layout with its state at load, and binds its event.
+QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
+                     const HandlerTable& handlers) {
+  const QJsonObject& p = c.properties;
+  QWidget* widget = nullptr;
+  auto connectFired = [&](auto* control, const char* event) {
+    if (Handler h = bound(c.events, event, handlers))
+      QObject::connect(control, &std::remove_pointer_t<decltype(control)>::fired, control,
+                       [h] { h(); });
+  };
+  if (c.kind == QLatin1String("Timer")) {
+    auto* timer = new Timer(owner);
+    if (Handler h = bound(c.events, "tick", handlers))
+      QObject::connect(timer, &Timer::tick, timer, [h] { h(); });
+    timer->setPeriod(p.value(QStringLiteral("period")).toInt(0));
+    return timer;
+  }
+  if (c.kind == QLatin1String("WindowEx")) {
+    auto* frame = new kit::WindowEx(parent);
+    frame->setTitle(text(p, "title"));
+    frame->setIcon(picture(p, "icon"));
+    widget = frame;
+  } else if (c.kind == QLatin1String("ButtonEx")) {
+    auto* button = new kit::ButtonEx(parent);
+    button->setFont(fontOf(p, kit::defaultFont()));
+    button->setVerticalFace(p.value(QStringLiteral("font"))
+                                .toObject()
+                                .value(QStringLiteral("face"))
+                                .toString()
+                                .startsWith(QLatin1Char('@')));
+    button->setCaption(text(p, "caption"));
+    connectFired(button, "click");
+    widget = button;
+  } else if (c.kind == QLatin1String("LabelEx")) {
+    auto* label = new kit::LabelEx(parent);
+    label->setFont(fontOf(p, kit::defaultFont()));
+    label->setCaption(text(p, "caption"));
+    if (p.value(QStringLiteral("align")).toString() == QLatin1String("top"))
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget = label;
+  } else if (c.kind == QLatin1String("PictureEx")) {
+    auto* pictureBox = new kit::PictureEx(parent);
+    pictureBox->resize(c.rect.size());
+    pictureBox->setPicture(picture(p, "picture"));
+    connectFired(pictureBox, "released");
+    widget = pictureBox;
+  } else if (c.kind == QLatin1String("ChoiceboxEx")) {
+    auto* box = new kit::ChoiceboxEx(parent);
+    box->setFont(fontOf(p, kit::kitFont()));
+    box->setCaption(text(p, "caption"));
+    box->setCheckedState(p.value(QStringLiteral("checked")).toBool());
+    connectFired(box, "click");
+    widget = box;
+  } else if (c.kind == QLatin1String("RadiobuttonsEx")) {
+    auto* radio = new kit::RadiobuttonsEx(parent);
+    radio->setFont(fontOf(p, kit::kitFont()));
+    radio->setCaption(text(p, "caption"));
+    radio->setSelected(p.value(QStringLiteral("selected")).toBool());
+    connectFired(radio, "click");
+    widget = radio;
+  } else if (c.kind == QLatin1String("EditboxEx")) {
+    auto* edit = new kit::EditboxEx(parent);
+    edit->setFont(fontOf(p, kit::defaultFont()));
+    edit->setContent(text(p, "content"));
+    widget = edit;
+  } else if (c.kind == QLatin1String("ComboboxEx")) {
+    auto* combo = new kit::ComboboxEx(parent);
+    combo->setFont(fontOf(p, kit::defaultFont()));
+    combo->setInputRestriction(p.value(QStringLiteral("typeable")).toBool(true) ? 0 : 1);
+    connectFired(combo, "picked");
+    widget = combo;
+  } else if (c.kind == QLatin1String("MinutesboxEx")) {
+    auto* group = new kit::MinutesboxEx(parent);
+    group->setPicture(picture(p, "picture"));
+    widget = group;
+  } else if (c.kind == QLatin1String("SuperlistboxEx")) {
+    auto* list = new kit::SuperlistboxEx(parent);
+    if (Handler h = bound(c.events, "rowReleased", handlers))
+      QObject::connect(list, &kit::SuperlistboxEx::rowReleased, list, [h](int, int) { h(); });
+    widget = list;
+  }
+  widget->setObjectName(c.name);
+  widget->setGeometry(c.rect);
+  widget->setVisible(p.value(QStringLiteral("visible")).toBool(true));
+  widget->setEnabled(!p.value(QStringLiteral("disabled")).toBool(false));
+  return widget;
+}
+
+}  // namespace
+
+Window::Window(const WindowLayout& layout, const HandlerTable& handlers, Window* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), id_(layout.id), owner_(owner) {
+  setObjectName(layout.name);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  kit::applySkin(*this);
+  resize(layout.design.size());
+  if (layout.start == QLatin1String("centerScreen")) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget::move(screen.center() - QPoint(layout.design.width() / 2, layout.design.height() / 2));
+  } else {
+    QWidget::move(layout.design.topLeft());
+  }
+  std::map<QString, QWidget*> byName;
+  QString title = layout.caption;
+  for (const ControlLayout& c : layout.controls) {
+    QWidget* parent = c.parent.isEmpty() ? this : byName.at(c.parent);
+    QObject* control = makeControl(c, parent, this, handlers);
+    controls_[c.id] = control;
+    if (auto* widget = qobject_cast<QWidget*>(control)) byName[c.name] = widget;
+    if (auto* frame = qobject_cast<kit::WindowEx*>(control)) {
+      frame->setGeometry(rect());
+      frame->lower();
+      frame->setMaximizable(layout.maximizeBox);
+      if (title.isEmpty()) title = kit::toQt(frame->title());
+      QObject::connect(frame, &kit::WindowEx::closeRequested, this,
+                       [this] { destroyWindow(WindowId{id_}); });
+    }
+  }
+  setWindowTitle(title);
+  created_ = bound(layout.events, "created", handlers);
+  moved_ = bound(layout.events, "moved", handlers);
+  sizeChanged_ = bound(layout.events, "sizeChanged", handlers);
+  destroying_ = bound(layout.events, "destroying", handlers);
+}
+
+QObject* Window::control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void Window::move(int left, int top, int width, int height) {
+  const QRect now = geometry();
+  const QPoint position(left == kKeep ? now.left() : left, top == kKeep ? now.top() : top);
+  const QSize size(width == kKeep || width == -1 ? now.width() : width,
+                   height == kKeep || height == -1 ? now.height() : height);
+  if (size != now.size()) resize(size);
+  if (position != now.topLeft()) {
+    QWidget::move(position);
+    notePosition();
+  }
+  if (size != now.size()) run(sizeChanged_);
+}
+
+void Window::raiseFirstMoved() {
+  lastPosition_ = pos();
+  positionKnown_ = true;
+  run(moved_);
+}
+
+void Window::notePosition() {
+  // Qt also reports moves on show and on resizes; only a new top-left corner counts.
+  if (!positionKnown_ || pos() == lastPosition_) return;
+  lastPosition_ = pos();
+  run(moved_);
+}
+
+void Window::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  notePosition();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  // The system's close goes the way of the frame's close button.
+  event->ignore();
+  destroyWindow(WindowId{id_});
+}
+
+}  // namespace rt
