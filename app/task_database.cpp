@@ -1,9 +1,10 @@
 // The task database layer over the SQLite C API: opening the task file, the change statements
 // with their bound values, the transaction commands and the record set that reads the queries.
 // Every failure ends as the result 0 (or an empty text); nothing is thrown or shown.
-#include "task_database.h"
+#include "app/task_database.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 
@@ -23,7 +23,9 @@ struct Param {
   std::string_view text;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const unsigned char* s, size_t n) {
@@ -67,13 +69,15 @@ bool isValidUtf8(std::string_view s) {
 // rule always means the point.
 double parseReal(const std::string& text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtod_l(text.c_str(), nullptr, cLocale);
+  return cLocale ? strtod_l(text.c_str(), nullptr, cLocale) : strtod(text.c_str(), nullptr);
 }
 
 // The number rule: blanks around, a sign, digits with at most one point, an exponent.
 bool bindNumber(std::string_view text, Param& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
   size_t i = 0;
   const size_t n = text.size();
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
@@ -95,7 +99,8 @@ bool bindNumber(std::string_view text, Param& out) {
     ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     size_t expDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i) ++expDigits;
+    for (; i < n && isDigit(text[i]); ++i)
+      ++expDigits;
     if (expDigits == 0) return false;
   }
   if (i != n) return false;
@@ -212,7 +217,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, const char* b) {
 }  // namespace
 
 TaskDatabase::~TaskDatabase() {
-  // close_v2 leaves the connection to a query that the record set may still hold.
+  // close_v2 puts the close off until a query that the record set still holds is finalized.
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -311,21 +316,30 @@ int TaskDatabase::RunStatement(TaskStatement statement, const TaskValues& values
     return 0;
   }
   int rc = bindAll(stmt, params.data(), count) ? SQLITE_ROW : SQLITE_ERROR;
-  while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
+  while (rc == SQLITE_ROW)
+    rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE ? 1 : 0;
 }
 
-int TaskDatabase::BeginTransaction() { return runCommand("BEGIN TRANSACTION "); }
-int TaskDatabase::CommitTransaction() { return runCommand("COMMIT TRANSACTION "); }
-int TaskDatabase::RollbackTransaction() { return runCommand("ROLLBACK TRANSACTION "); }
+int TaskDatabase::BeginTransaction() {
+  return runCommand("BEGIN TRANSACTION ");
+}
+int TaskDatabase::CommitTransaction() {
+  return runCommand("COMMIT TRANSACTION ");
+}
+int TaskDatabase::RollbackTransaction() {
+  return runCommand("ROLLBACK TRANSACTION ");
+}
 
 int TaskDatabase::runCommand(const char* command) {
   if (!db_) return 0;
   return sqlite3_exec(db_, command, nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
 }
 
-TaskRecordset::~TaskRecordset() { CloseQuery(); }
+TaskRecordset::~TaskRecordset() {
+  CloseQuery();
+}
 
 int TaskRecordset::OpenQuery(TaskDatabase& database, TaskStatement statement,
                              std::string_view key) {
@@ -358,7 +372,8 @@ int TaskRecordset::MoveFirst() {
   sqlite3_reset(query_);
   int rows = 0;
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(query_)) == SQLITE_ROW) ++rows;
+  while ((rc = sqlite3_step(query_)) == SQLITE_ROW)
+    ++rows;
   sqlite3_reset(query_);
   count_ = rc == SQLITE_DONE ? rows : 0;
   return rc == SQLITE_DONE ? 1 : 0;

@@ -95,7 +95,8 @@ class Box : public QDialog {
       move(owner.center() - rect().center());
     }
     QTimer::singleShot(0, this, [this] {
-      if (observer()) observer()(*this, info_);
+      // A copy: the observer may replace itself while it runs.
+      if (BoxObserver o = observer()) o(*this, info_);
     });
     return exec();
   }

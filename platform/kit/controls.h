@@ -85,6 +85,10 @@ class ChoiceboxEx : public QCheckBox {
  signals:
   // The box has already changed its state when this fires.
   void fired();
+
+ protected:
+  // The whole control is the target, not just the indicator and its text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class RadiobuttonsEx : public QRadioButton {
@@ -103,6 +107,9 @@ class RadiobuttonsEx : public QRadioButton {
   // The clicked radio is selected and its siblings cleared when this fires; it fires also on a
   // radio that was selected already.
   void fired();
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class EditboxEx : public QPlainTextEdit {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -64,6 +65,13 @@ void initialise(StartupOptions options) {
     static char name[] = "xhtimer";
     static char* argv[] = {name, nullptr};
     s.ownApplication = std::make_unique<QApplication>(argc, argv);
+    // The program's end, once its entry routine has returned: the windows are gone, then the
+    // exit routines run, then the run time lets go of Qt.
+    std::atexit([] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      runExitRoutines();
+      state().ownApplication.reset();
+    });
   }
   qApp->setQuitOnLastWindowClosed(false);
   const QString exe = QCoreApplication::applicationFilePath();
@@ -148,6 +156,14 @@ QObject* findControl(WindowId window, int id) {
 }
 
 void missingControl() { fatalError("指定窗口或窗口组件不存在或尚未载入"); }
+
+void endProgram() {
+  while (!state().windows.empty()) destroyNow(state().windows.begin()->first);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  runExitRoutines();
+  state().exitRoutines.clear();
+  state().exitRoutinesRan = false;
+}
 
 void runMessageLoop() {
   if (state().windows.empty()) return;

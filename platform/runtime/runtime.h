@@ -46,6 +46,10 @@ void destroyWindow(WindowId window);
 // The loaded window; a window that is not loaded is a fatal error.
 Window& window(WindowId window);
 
+// Ends a program started in this process without its message loop: destroys every window now,
+// with its events, runs the exit routines and forgets them, so that a test can start anew.
+void endProgram();
+
 // Returns when the last window has been destroyed; not entered when no window is alive.
 void runMessageLoop();
 // Dispatches every queued event; any handler may run.

@@ -12,6 +12,9 @@ class Timer : public QObject {
  public:
   explicit Timer(QObject* parent = nullptr);
   int period() const { return period_; }
+  bool running() const { return timer_.isActive(); }
+  // Milliseconds to the next tick, -1 when stopped.
+  int remaining() const { return timer_.remainingTime(); }
   void setPeriod(int milliseconds);
   // Raises the tick as the period's end would; for tests, which never wait on the clock.
   void fire() { emit tick(); }

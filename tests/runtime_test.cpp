@@ -1,0 +1,188 @@
+// The run time's windows, timer and fatal errors with a small layout of the test's own: the
+// order of the load events, moves, destruction after the running handler, owned windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "kit/controls.h"
+#include "kit/window_ex.h"
+#include "runtime/runtime.h"
+#include "runtime/timer.h"
+#include "runtime/window.h"
+
+namespace {
+
+constexpr rt::WindowId kMain{1};
+constexpr rt::WindowId kChild{2};
+constexpr rt::Control<kit::ButtonEx> kButton{kMain, 2};
+
+const char* const kMainLayout = R"({
+  "window": "Main", "id": 1, "caption": "main", "design": [50, 60, 300, 200],
+  "events": {"created": "created", "moved": "moved", "sizeChanged": "sized",
+             "destroying": "destroying"},
+  "controls": [
+    {"name": "frame", "id": 1, "kind": "WindowEx", "rect": [0, 0, 48, 48],
+     "properties": {"title": "frame title"}},
+    {"name": "button", "id": 2, "kind": "ButtonEx", "rect": [10, 40, 60, 26],
+     "properties": {"caption": "go"}, "events": {"click": "click"}}
+  ]})";
+const char* const kChildLayout = R"({
+  "window": "Child", "id": 2, "caption": "", "design": [80, 90, 100, 100],
+  "events": {"created": "childCreated", "destroying": "childDestroying"},
+  "controls": [{"name": "frame", "id": 1, "kind": "WindowEx", "rect": [0, 0, 48, 48],
+                "properties": {"title": "child title"}}]})";
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    auto record = [this](const char* name) {
+      return [this, name] {
+        events.push_back(std::string(name) + (rt::window(kMain).isVisible() ? "+shown" : ""));
+        if (onEvent) onEvent(name);
+      };
+    };
+    rt::HandlerTable handlers;
+    for (const char* name : {"created", "moved", "sized", "destroying", "click"})
+      handlers[name] = record(name);
+    handlers["childCreated"] = [this] { events.push_back("childCreated"); };
+    handlers["childDestroying"] = [this] { events.push_back("childDestroying"); };
+    rt::initialise({handlers, {write("main.json", kMainLayout), write("child.json", kChildLayout)},
+                    dir.path().toStdString()});
+  }
+  void TearDown() override { rt::endProgram(); }
+
+  QString write(const char* name, const char* text) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return f.fileName();
+  }
+
+  QTemporaryDir dir;
+  std::vector<std::string> events;
+  std::function<void(const std::string&)> onEvent;
+};
+
+TEST_F(RuntimeTest, LoadRaisesCreatedMovedAndSizedBeforeShowingAndOnlyOnce) {
+  ASSERT_TRUE(rt::loadWindow(kMain, std::nullopt, false));
+  EXPECT_EQ(events, (std::vector<std::string>{"created", "moved", "sized"}));
+  rt::Window& w = rt::window(kMain);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.pos(), QPoint(50, 60));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("main"));
+  EXPECT_EQ(rt::programDirectory(), dir.path().toStdString());
+  EXPECT_EQ(QDir::currentPath(), dir.path()) << "the program directory is the current directory";
+  events.clear();
+  w.showMinimized();
+  ASSERT_TRUE(rt::loadWindow(kMain, std::nullopt, false));
+  EXPECT_TRUE(events.empty()) << "a loaded window raises none of its events again";
+  EXPECT_FALSE(w.isMinimized()) << "it is restored";
+  EXPECT_FALSE(rt::loadWindow(rt::WindowId{9}, std::nullopt, false));
+}
+
+TEST_F(RuntimeTest, PositionChangedOnlyWhenTheTopLeftCornerMoves) {
+  rt::loadWindow(kMain, std::nullopt, false);
+  rt::Window& w = rt::window(kMain);
+  events.clear();
+  w.setOuterWidth(450);
+  EXPECT_EQ(w.pos(), QPoint(50, 60)) << "a resize keeps the top-left corner";
+  EXPECT_EQ(events, (std::vector<std::string>{"sized+shown"}));
+  EXPECT_EQ(rt::window(kMain).findChild<kit::WindowEx*>()->width(), 450) << "the frame follows";
+  events.clear();
+  w.move(rt::kKeep, rt::kKeep, 450, -1);
+  w.move(70, rt::kKeep, -1, -1);
+  w.QWidget::move(70, 80);
+  w.QWidget::move(70, 80);
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"moved+shown", "moved+shown"}));
+  EXPECT_EQ(w.pos(), QPoint(70, 80));
+}
+
+TEST_F(RuntimeTest, DestroyTakesEffectAfterTheRunningHandlerOwnedWindowsFirst) {
+  rt::loadWindow(kMain, std::nullopt, false);
+  rt::loadWindow(kChild, kMain, false);
+  bool loadedAfterDestroy = false;
+  onEvent = [&](const std::string& name) {
+    if (name != "click") return;
+    rt::destroyWindow(kMain);
+    loadedAfterDestroy = rt::isLoaded(kMain);
+  };
+  events.clear();
+  QTest::mouseClick(&*kButton, Qt::LeftButton);
+  EXPECT_TRUE(loadedAfterDestroy);
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"click+shown", "childDestroying", "destroying+shown"}));
+  EXPECT_FALSE(rt::isLoaded(kMain));
+  EXPECT_FALSE(rt::isLoaded(kChild));
+}
+
+TEST_F(RuntimeTest, ModalLoadReturnsWhenTheWindowIsGoneWhileEventsRun) {
+  rt::loadWindow(kMain, std::nullopt, false);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 3) rt::destroyWindow(kChild);
+  });
+  timer.start(1);
+  ASSERT_TRUE(rt::loadWindow(kChild, kMain, true));
+  EXPECT_GE(ticks, 3);
+  EXPECT_FALSE(rt::isLoaded(kChild));
+  EXPECT_TRUE(rt::isLoaded(kMain));
+}
+
+TEST_F(RuntimeTest, TheFramesCloseButtonDestroysTheWindow) {
+  rt::loadWindow(kChild, std::nullopt, false);
+  EXPECT_EQ(rt::window(kChild).windowTitle(), QStringLiteral("child title"));
+  QTest::mouseClick(rt::window(kChild).findChildren<kit::FrameButton*>().back(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(rt::isLoaded(kChild));
+  EXPECT_EQ(events.back(), "childDestroying");
+}
+
+TEST(TimerTest, PeriodRules) {
+  rt::Timer timer;
+  timer.setPeriod(-5);
+  EXPECT_EQ(timer.period(), 0);
+  EXPECT_FALSE(timer.running());
+  timer.setPeriod(1000);
+  EXPECT_TRUE(timer.running());
+  QTest::qWait(30);
+  const int left = timer.remaining();
+  timer.setPeriod(1000);
+  EXPECT_LE(timer.remaining(), left) << "the same period does not restart the timer";
+  timer.setPeriod(10);
+  EXPECT_LE(timer.remaining(), 10) << "another period restarts it";
+  timer.setPeriod(0);
+  EXPECT_FALSE(timer.running());
+  int ticks = 0;
+  QObject::connect(&timer, &rt::Timer::tick, [&] { ++ticks; });
+  timer.fire();
+  EXPECT_EQ(ticks, 1);
+}
+
+using RuntimeDeathTest = RuntimeTest;
+
+TEST_F(RuntimeDeathTest, AControlOfAWindowNotLoadedIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rt::setFatalBoxShown(false);
+  EXPECT_EXIT(kButton->caption(), testing::ExitedWithCode(255), "指定窗口或窗口组件不存在或尚未载入");
+}
+
+TEST(RuntimeLayoutDeathTest, AHandlerThatTheTableLacksIsALayoutError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rt::setFatalBoxShown(false);
+  QTemporaryDir dir;
+  QFile f(dir.filePath("main.json"));
+  f.open(QIODevice::WriteOnly);
+  f.write(kMainLayout);
+  f.close();
+  EXPECT_EXIT(rt::initialise({{}, {f.fileName()}, dir.path().toStdString()}),
+              testing::ExitedWithCode(255), "载入窗口模板数据段出错!");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Starts the program as it starts for a user, in a temporary program directory with a task
+// database made by tools/make-task-db, behind a recording shell; tests then click and type
+// with QTest. Every message box and input box is answered through the kit's observer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "app/countdown.h"
+#include "app/ui/main_window_ids.h"
+#include "kit/boxes.h"
+#include "runtime/datetime.h"
+#include "runtime/runtime.h"
+#include "runtime/window.h"
+#include "support/fake_shell.h"
+
+namespace testing_support {
+
+// How a test answers the next box: the button to press (0 closes it by its frame) and, for an
+// input box, the text to leave in its field first.
+struct BoxAnswer {
+  int button = 1;
+  std::optional<std::string> text;
+};
+
+inline void makeTaskDatabase(const QString& dir) {
+  const std::string command = std::string(XH_MAKE_TASK_DB) + " '" + dir.toStdString() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(programDir.isValid());
+    desktopDir = homeDir.path() + "/Desktop/";
+    fake->desktop = desktopDir.toStdString();
+    fake->writeShortcuts = true;
+    kit::setBoxObserver([this](QDialog& box, const kit::BoxInfo& info) { answer(box, info); });
+  }
+
+  void TearDown() override {
+    rt::endProgram();
+    kit::setBoxObserver({});
+    rt::setNowSource({});
+    Countdown = {};
+  }
+
+  // Starts the program; withDatabase false leaves the program directory without XHdate.dll.
+  void start(bool withDatabase = true) {
+    if (withDatabase) makeTaskDatabase(programDir.path());
+    QDir().mkpath(desktopDir);
+    StartProgram(programDir.path().toStdString());
+    QApplication::processEvents();
+  }
+
+  void setClock(rt::DateTime now) {
+    clock = now;
+    rt::setNowSource([this] { return clock; });
+  }
+
+  rt::Window& mainWindow() { return rt::window(main_window::MainWindow); }
+
+  static void click(QWidget& widget) {
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+  }
+
+  std::string dbPath() const { return (programDir.path() + "/XHdate.dll").toStdString(); }
+
+  QTemporaryDir programDir;
+  QTemporaryDir homeDir;
+  QString desktopDir;
+  shell::ScopedFakeShell fake;
+  rt::DateTime clock;
+  std::deque<BoxAnswer> answers;   // empty: press the default button
+  std::vector<kit::BoxInfo> boxes;  // every box shown, in order
+
+ private:
+  void answer(QDialog& box, const kit::BoxInfo& info) {
+    boxes.push_back(info);
+    BoxAnswer a{info.defaultButton, std::nullopt};
+    if (!answers.empty()) {
+      a = answers.front();
+      answers.pop_front();
+    }
+    if (a.text)
+      if (auto* field = box.findChild<QLineEdit*>(QStringLiteral("field")))
+        field->setText(QString::fromStdString(*a.text));
+    if (a.button == 0) {
+      box.reject();
+      return;
+    }
+    auto* button = box.findChild<QPushButton*>(QStringLiteral("button%1").arg(a.button));
+    ASSERT_NE(button, nullptr) << "box " << info.title << " has no button " << a.button;
+    click(*button);
+  }
+};
+
+}  // namespace testing_support
