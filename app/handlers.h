@@ -2,7 +2,9 @@
 // the routines that several handlers share.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Start-up and the main window's size.
 void OnMainWindowCreated();
@@ -27,6 +29,10 @@ void OnExecuteClick();
 void OnTimerTick();
 // The codes of the checked weekday boxes, Monday to Saturday and then Sunday, joined by "|".
 std::string BuildWeekdayList();
+// 0天0小时0分1秒 for a count above 0.
+std::string FormatRemainingTime(std::int32_t count);
+// One step of the search for the next chosen weekday, on the countdown state.
+void SearchWeeklyTarget(const std::vector<std::string>& items);
 
 // The task list and its edits.
 void LoadTaskList();

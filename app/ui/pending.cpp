@@ -2,9 +2,6 @@
 #include "app/handlers.h"
 #include "app/countdown.h"
 
-void OnExecuteClick() {}
-void OnTimerTick() {}
-std::string BuildWeekdayList() { return {}; }
 void OnNewClick() {}
 void OnModifyClick() {}
 void OnDeleteClick() {}

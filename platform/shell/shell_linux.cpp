@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "shell/lnk_writer.h"
+#include "shell/logind_power.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -49,10 +50,7 @@ class LinuxShell final : public Shell {
     return QProcess::startDetached(program, words);
   }
 
-  void shutDown(int mode, bool force) override {
-    (void)mode;
-    (void)force;
-  }
+  void shutDown(int mode, bool force) override { logindShutDown(mode, force); }
 };
 
 }  // namespace
