@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build Release
+scripts/build.sh build Release -DBUILD_TESTING=OFF
 [ -e build/XHdate.dll ] || tools/make-task-db build
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:77

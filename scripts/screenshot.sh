@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-out/screenshots}")
 scripts/install-deps.sh
-scripts/build.sh build Release
+scripts/build.sh build Release -DBUILD_TESTING=OFF
 cmake --build build --target xhtimer-screenshots >/dev/null
 work=$(mktemp -d)
 trap 'kill ${xvfb:-0} 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -78,6 +78,22 @@ void LabelEx::setCaption(std::string_view caption) {
   setText(toQt(caption));
 }
 
+void LabelEx::paintEvent(QPaintEvent* event) {
+  const int glyph = font().pixelSize();
+  if (glyph <= 0 || width() >= 2 * glyph) return QLabel::paintEvent(event);
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::WindowText));
+  const int step = glyph + 3;
+  int y = 0;
+  for (const QChar c : text()) {
+    if (c == QLatin1Char('\n')) continue;
+    painter.drawText(QRect(0, y, width(), step), Qt::AlignHCenter | Qt::AlignVCenter, QString(c));
+    y += step;
+  }
+}
+
 PictureEx::PictureEx(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
 
 void PictureEx::setPicture(const QPixmap& picture) {

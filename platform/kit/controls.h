@@ -50,6 +50,10 @@ class LabelEx : public QLabel {
   bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
+ protected:
+  // A label narrower than two glyphs stacks its text one glyph a line, tightly.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   std::string caption_;
 };

@@ -78,6 +78,7 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     auto* label = new kit::LabelEx(parent);
     label->setFont(fontOf(p, kit::defaultFont()));
     label->setCaption(text(p, "caption"));
+    label->setMargin(p.value(QStringLiteral("margin")).toInt(0));
     if (p.value(QStringLiteral("align")).toString() == QLatin1String("top"))
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     widget = label;
