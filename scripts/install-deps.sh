@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei
   dbus python3 python3-dbusmock liblnk-utils
-  xvfb x11-utils imagemagick
+  xvfb x11-utils
 )
 
 missing=()

@@ -186,3 +186,17 @@ TEST(RuntimeLayoutDeathTest, AHandlerThatTheTableLacksIsALayoutError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuntimeMemoryDeathTest, MemoryThatCannotBeHadIsFatalWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator reports this itself";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rt::setFatalBoxShown(false);
+  EXPECT_EXIT(static_cast<void>(::operator new(std::size_t{1} << 62)), testing::ExitedWithCode(255),
+              "分配 4611686018427387904 字节内存失败!");
+}
+
+}  // namespace
