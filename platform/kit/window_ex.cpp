@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "kit/controls.h"
 #include "kit/style.h"
@@ -114,6 +115,9 @@ void WindowEx::paintEvent(QPaintEvent*) {
 
 void WindowEx::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < kStripHeight) {
+    // The window manager moves the window where it can (and must, on Wayland); by hand else.
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) return;
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - window()->pos();
   }

@@ -65,12 +65,11 @@ void initialise(StartupOptions options) {
     static char name[] = "xhtimer";
     static char* argv[] = {name, nullptr};
     s.ownApplication = std::make_unique<QApplication>(argc, argv);
-    // The program's end, once its entry routine has returned: the windows are gone, then the
-    // exit routines run, then the run time lets go of Qt.
+    // The program's end, once its entry routine has returned: the exit routines run. The
+    // QApplication is left to the process's end, since Qt's own statics are gone by now.
     std::atexit([] {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       runExitRoutines();
-      state().ownApplication.reset();
+      static_cast<void>(state().ownApplication.release());
     });
   }
   qApp->setQuitOnLastWindowClosed(false);
@@ -170,6 +169,8 @@ void runMessageLoop() {
   state().loopRunning = true;
   QApplication::exec();
   state().loopRunning = false;
+  // The windows are gone before the exit routines run.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void processPendingEvents() {
