@@ -3,6 +3,8 @@
 // Every failure ends as the result 0 (or an empty text); nothing is thrown or shown.
 #include "app/task_database.h"
 
+#include "app/task_values.h"
+
 #include <fcntl.h>
 #include <locale.h>
 #include <sqlite3.h>
@@ -15,148 +17,18 @@
 
 namespace {
 
-// One bound value of a statement, in the order of the statement's parameters.
-struct Param {
-  enum class Kind { Integer, Real, Text } kind = Kind::Text;
-  sqlite3_int64 integer = 0;
-  double real = 0;
-  std::string_view text;
-};
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const unsigned char* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k) {
-      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-bool isValidUtf8(std::string_view s) {
-  return isValidUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size());
-}
-
-// strtod follows the process locale (the UI may set one with a decimal comma); the number
-// rule always means the point.
-double parseReal(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return cLocale ? strtod_l(text.c_str(), nullptr, cLocale) : strtod(text.c_str(), nullptr);
-}
-
-// The number rule: blanks around, a sign, digits with at most one point, an exponent.
-bool bindNumber(std::string_view text, Param& out) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    if (isDigit(text[i])) {
-      ++digits;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return false;
-  bool exponent = false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    exponent = true;
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t expDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i)
-      ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != n) return false;
-
-  if (!point && !exponent) {
-    // from_chars takes no '+'; a '-' it reads itself.
-    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
-    const char* last = text.data() + n;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec == std::errc{} && end == last) {
-      out.kind = Param::Kind::Integer;
-      out.integer = value;
-      return true;
-    }
-    // Beyond the 64-bit range: falls through to a real.
-  }
-  out.kind = Param::Kind::Real;
-  out.real = parseReal(std::string(text));
-  return true;
-}
-
-// The key rule: an optional minus and decimal digits, within the 64-bit range.
-bool bindKey(std::string_view text, Param& out) {
-  size_t i = text.empty() || text.front() != '-' ? 0 : 1;
-  if (i == text.size()) return false;
-  for (size_t k = i; k < text.size(); ++k) {
-    if (!isDigit(text[k])) return false;
-  }
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return false;
-  out.kind = Param::Kind::Integer;
-  out.integer = value;
-  return true;
-}
-
-bool bindText(std::string_view text, Param& out) {
-  if (!isValidUtf8(text)) return false;
-  out.kind = Param::Kind::Text;
-  out.text = text;
-  return true;
-}
-
-bool bindAll(sqlite3_stmt* stmt, const Param* params, int count) {
+bool bindAll(sqlite3_stmt* stmt, const BoundValue* params, int count) {
   for (int k = 0; k < count; ++k) {
-    const Param& p = params[k];
+    const BoundValue& p = params[k];
     int rc = SQLITE_OK;
     switch (p.kind) {
-      case Param::Kind::Integer:
+      case BoundValue::Kind::Integer:
         rc = sqlite3_bind_int64(stmt, k + 1, p.integer);
         break;
-      case Param::Kind::Real:
+      case BoundValue::Kind::Real:
         rc = sqlite3_bind_double(stmt, k + 1, p.real);
         break;
-      case Param::Kind::Text:
+      case BoundValue::Kind::Text:
         // A non-null pointer even for the empty text, so that it is stored as '' and not NULL.
         rc = sqlite3_bind_text64(stmt, k + 1, p.text.empty() ? "" : p.text.data(), p.text.size(),
                                  SQLITE_STATIC, SQLITE_UTF8);
@@ -245,7 +117,7 @@ int TaskDatabase::OpenDatabase(const std::string& file, bool create) {
 
 int TaskDatabase::RunStatement(TaskStatement statement, const TaskValues& values) {
   if (!db_) return 0;
-  std::array<Param, 10> params;
+  std::array<BoundValue, 10> params;
   int count = 0;
   bool ok = true;
   const char* sql = nullptr;
@@ -346,18 +218,18 @@ int TaskRecordset::OpenQuery(TaskDatabase& database, TaskStatement statement,
   if (!database.isOpen()) return 0;
   CloseQuery();
   const char* sql = nullptr;
-  Param keyParam;
+  BoundValue keyBoundValue;
   if (statement == TaskStatement::SelectAll) {
     sql = kSelectAll;
   } else if (statement == TaskStatement::SelectById) {
-    if (!bindKey(key, keyParam)) return 0;
+    if (!bindKey(key, keyBoundValue)) return 0;
     sql = kSelectById;
   } else {
     return 0;
   }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(database.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK || !stmt ||
-      (statement == TaskStatement::SelectById && !bindAll(stmt, &keyParam, 1))) {
+      (statement == TaskStatement::SelectById && !bindAll(stmt, &keyBoundValue, 1))) {
     sqlite3_finalize(stmt);
     return 0;
   }
@@ -415,7 +287,7 @@ std::string TaskRecordset::ReadFieldText(std::string_view column) const {
   const unsigned char* text = sqlite3_column_text(query_, index);
   if (!text) return {};
   const size_t size = static_cast<size_t>(sqlite3_column_bytes(query_, index));
-  if (!isValidUtf8(text, size)) return {};
+  if (!isValidUtf8(std::string_view(reinterpret_cast<const char*>(text), size))) return {};
   return std::string(reinterpret_cast<const char*>(text), size);
 }
 

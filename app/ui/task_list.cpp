@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/task_database.h"
 #include "app/ui/main_window_ids.h"
+#include "app/weekdays.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
 
@@ -34,11 +35,13 @@ void RebuildTaskList() {
   FillTaskRows();
 }
 
+// Only ever checks: the boxes were cleared before.
 void CheckWeekdayBoxes(const std::string& weekdays) {
   static const rt::Control<kit::ChoiceboxEx> boxes[] = {
       选择框_日, 选择框_星期一, 选择框_二, 选择框_三, 选择框_四, 选择框_五, 选择框_六};
-  for (const std::string& item : rt::split(weekdays, "|"))
-    if (item.size() == 1 && item[0] >= '1' && item[0] <= '7') boxes[item[0] - '1']->setCheckedState(true);
+  const auto codes = WeekdayCodesIn(weekdays);
+  for (int code = 1; code <= 7; ++code)
+    if (codes[code]) boxes[code - 1]->setCheckedState(true);
 }
 
 void LookUpCurrentTask() {
