@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test with ctest.
+# Installs what is needed, builds everything and runs every test with ctest: once as built
+# for a user to debug, once with AddressSanitizer and UndefinedBehaviorSanitizer, and a short
+# run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+jobs=$(nproc)
+
 scripts/build.sh build-test Debug
-cd build-test
-ctest --output-on-failure -j "$(nproc)" --timeout 120
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 120)
+
+scripts/build.sh build-asan Debug -DXH_SANITIZE=ON
+(cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" --timeout 240)
+
+if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh "${XH_FUZZ_SECONDS:-20}"; fi

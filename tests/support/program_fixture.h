@@ -43,6 +43,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(programDir.isValid());
+    startDir = QDir::currentPath();
     desktopDir = homeDir.path() + "/Desktop/";
     fake->desktop = desktopDir.toStdString();
     fake->writeShortcuts = true;
@@ -51,6 +52,8 @@ class ProgramTest : public ::testing::Test {
 
   void TearDown() override {
     rt::endProgram();
+    // The program made its temporary directory the current one; that goes with the test.
+    QDir::setCurrent(startDir);
     kit::setBoxObserver({});
     rt::setNowSource({});
     Countdown = {};
@@ -80,6 +83,7 @@ class ProgramTest : public ::testing::Test {
   QTemporaryDir programDir;
   QTemporaryDir homeDir;
   QString desktopDir;
+  QString startDir;
   shell::ScopedFakeShell fake;
   rt::DateTime clock;
   std::deque<BoxAnswer> answers;   // empty: press the default button
