@@ -5,39 +5,32 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
-#include <sys/prctl.h>
-
 #include <algorithm>
-#include <csignal>
 #include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "shell/logind_power.h"
+#include "support/private_bus.h"
 
 namespace {
 
-const QString kLogind = QStringLiteral("org.freedesktop.login1");
-const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
-const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+using testing_support::busId;
+
+const QString kLogind = testing_support::kLogindName;
+const QString kLogindPath = testing_support::kLogindPath;
+const QString kManager = testing_support::kLogindManager;
 const QString kOwnConnection = QStringLiteral("power-test");
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = testing_support::kBusWaitMs;
 
 using Calls = std::vector<std::string>;
 
@@ -71,16 +64,6 @@ Calls carriedOut(const Mode& m, bool force) {
   return calls;
 }
 
-QString busId(const QDBusConnection& bus) {
-  const QDBusMessage reply =
-      bus.call(QDBusMessage::createMethodCall(
-                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
-               QDBus::Block, kWaitMs);
-  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString()
-                                                    : QStringLiteral("(no bus id)");
-}
-
 // Points DBUS_SYSTEM_BUS_ADDRESS elsewhere for one scope.
 struct SystemBusAddress {
   QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -99,59 +82,17 @@ class PowerTest : public ::testing::Test {
       static char* argv[] = {name, nullptr};
       app = new QCoreApplication(argc, argv);
     }
-    setUpError = startPrivateBus();
+    bus = new testing_support::PrivateBus;
+    setUpError = bus->start();
+    address = bus->address();
+    if (setUpError.isEmpty()) dir = &bus->directory();
   }
 
   static void TearDownTestSuite() {
     QDBusConnection::disconnectFromBus(kOwnConnection);
-    if (daemon != nullptr) {
-      daemon->terminate();
-      daemon->waitForFinished(kWaitMs);
-      delete daemon;
-      daemon = nullptr;
-    }
-    delete dir;
     dir = nullptr;
-  }
-
-  // "" when the private bus runs and DBUS_SYSTEM_BUS_ADDRESS names it, else what went wrong.
-  static QString startPrivateBus() {
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    dir = new QTemporaryDir;
-    if (!dir->isValid()) return QStringLiteral("no temporary directory");
-    const QString config = dir->filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write ") + config;
-    file.write(QStringLiteral("<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:dir=%1</listen>\n"
-                              "  <auth>EXTERNAL</auth>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                              "    <allow eavesdrop=\"true\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n")
-                   .arg(dir->path())
-                   .toUtf8());
-    file.close();
-
-    daemon = new QProcess;
-    // A crashed test takes its bus along, and the mock quits with the bus.
-    daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    daemon->start(QStringLiteral("/usr/bin/dbus-daemon"),
-                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    if (!daemon->waitForStarted(kWaitMs)) return QStringLiteral("dbus-daemon did not start");
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!daemon->canReadLine() && !deadline.hasExpired())
-      daemon->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-    address = QString::fromUtf8(daemon->readLine()).trimmed();
-    if (!address.startsWith(QStringLiteral("unix:path=") + dir->path() + u'/'))
-      return QStringLiteral("dbus-daemon gave no private address: \"") + address + u'"' +
-             QString::fromLocal8Bit(daemon->readAllStandardError());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toLocal8Bit());
-    return {};
+    delete bus;
+    bus = nullptr;
   }
 
   void SetUp() override {
@@ -181,45 +122,18 @@ class PowerTest : public ::testing::Test {
 
   // Starts dbusmock's logind template on the private bus with the given template parameters.
   ::testing::AssertionResult startMock(const QString& parameters = QStringLiteral("{}")) {
-    stopMock();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    mock.setProcessEnvironment(environment);
-    mock.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                QStringLiteral("logind"), QStringLiteral("-p"), parameters});
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!own.interface()->isServiceRegistered(kLogind)) {
-      if (mock.waitForFinished(20) || mock.state() == QProcess::NotRunning)
-        return ::testing::AssertionFailure()
-               << "the mock logind did not start: "
-               << QString::fromLocal8Bit(mock.readAllStandardError()).toStdString();
-      if (deadline.hasExpired())
-        return ::testing::AssertionFailure() << "the mock logind took no name on the bus";
-    }
-    return ::testing::AssertionSuccess();
+    return mock.start(address, own, parameters);
   }
 
-  void stopMock() {
-    if (mock.state() == QProcess::NotRunning) return;
-    mock.terminate();
-    mock.waitForFinished(kWaitMs);
-    const QDeadlineTimer deadline(kWaitMs);
-    while (own.interface()->isServiceRegistered(kLogind) && !deadline.hasExpired())
-      mock.waitForFinished(20);
-  }
+  void stopMock() { mock.stop(); }
 
   // Calls on the mock go over the service's own connection, so that they come after anything
   // the service has sent.
   static QDBusMessage callMock(const QString& method, const QVariantList& arguments = {}) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kLogind, kLogindPath, kMockInterface, method);
-    call.setArguments(arguments);
-    return shell::logindBus().call(call, QDBus::Block, kWaitMs);
+    return testing_support::callMock(shell::logindBus(), method, arguments);
   }
 
-  static void clearCalls() { callMock(QStringLiteral("ClearCalls")); }
+  static void clearCalls() { testing_support::clearMockCalls(shell::logindBus()); }
 
   // Replaces a manager method of the mock with a piece of Python.
   static void overrideMethod(const QString& name, const QString& outSignature,
@@ -230,28 +144,7 @@ class PowerTest : public ::testing::Test {
   }
 
   // The mock's record of the calls since the last clear, as "Method(arg, ...)".
-  static Calls calls() {
-    const QDBusMessage reply = callMock(QStringLiteral("GetCalls"));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-      return {"GetCalls failed: " + reply.errorMessage().toStdString()};
-    Calls result;
-    const QDBusArgument log = reply.arguments().value(0).value<QDBusArgument>();
-    log.beginArray();
-    while (!log.atEnd()) {
-      qulonglong time = 0;
-      QString method;
-      QVariantList arguments;
-      log.beginStructure();
-      log >> time >> method >> arguments;
-      log.endStructure();
-      QStringList texts;
-      for (const QVariant& argument : arguments)
-        texts << argument.toString();
-      result.push_back((method + u'(' + texts.join(QStringLiteral(", ")) + u')').toStdString());
-    }
-    log.endArray();
-    return result;
-  }
+  static Calls calls() { return testing_support::mockCalls(shell::logindBus()); }
 
   // Takes an inhibitor lock on the mock and holds it until the test ends or releaseLocks.
   void inhibit(const QString& what, const QString& mode) {
@@ -279,19 +172,19 @@ class PowerTest : public ::testing::Test {
       locks.beginArray();
       if (locks.atEnd()) return;
       ASSERT_FALSE(deadline.hasExpired()) << "the mock still lists released locks";
-      mock.waitForFinished(20);
+      mock.pause(20);
     }
   }
 
   static inline QCoreApplication* app = nullptr;
-  static inline QTemporaryDir* dir = nullptr;
-  static inline QProcess* daemon = nullptr;
-  static inline QString address;  // of the private bus
+  static inline testing_support::PrivateBus* bus = nullptr;
+  static inline const QTemporaryDir* dir = nullptr;  // the private bus's
+  static inline QString address;                     // of the private bus
   static inline QString setUpError;
 
   QtMessageHandler previousHandler = nullptr;
   QDBusConnection own{QString()};  // the test's own connection to the private bus
-  QProcess mock;
+  testing_support::MockLogind mock;
   std::vector<QDBusUnixFileDescriptor> inhibitors;
 };
 

@@ -90,7 +90,7 @@ void FillTaskRows() {
   kit::SuperlistboxEx& list = *超级列表框EX1;
   const int rows = taskRecordset->RecordCount();
   std::string kind;
-  list.setUpdatesEnabled(false);
+  list.beginRowBatch();
   for (int i = 1; i <= rows; ++i) {
     taskRecordset->MoveNext();
     list.insertRow();
@@ -101,7 +101,7 @@ void FillTaskRows() {
     list.setCellText(i, 2, kind);
     list.setCellText(i, 3, taskRecordset->ReadFieldText("name"));
   }
-  list.setUpdatesEnabled(true);
+  list.endRowBatch();
   list.refresh();
   list.repaint();
   taskRecordset->CloseQuery();

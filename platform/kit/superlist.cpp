@@ -52,9 +52,30 @@ void SuperlistboxEx::setColumnWidthEx(int column, int width) {
   if (column >= 1 && column <= columns_) setColumnWidth(column - 1, width);
 }
 
-void SuperlistboxEx::insertRow() { addTopLevelItem(new QTreeWidgetItem()); }
+void SuperlistboxEx::insertRow() {
+  if (batching_)
+    batch_.append(new QTreeWidgetItem());
+  else
+    addTopLevelItem(new QTreeWidgetItem());
+}
+
+void SuperlistboxEx::beginRowBatch() { batching_ = true; }
+
+void SuperlistboxEx::endRowBatch() {
+  batching_ = false;
+  addTopLevelItems(batch_);
+  batch_.clear();
+}
+
+QTreeWidgetItem* SuperlistboxEx::row(int row) const {
+  if (row < 1 || row > rowCount()) return nullptr;
+  const int shown = topLevelItemCount();
+  return row <= shown ? topLevelItem(row - 1) : batch_[row - 1 - shown];
+}
 
 void SuperlistboxEx::deleteAllRows() {
+  qDeleteAll(batch_);
+  batch_.clear();
   clear();
   currentRow_ = 0;
 }
@@ -62,13 +83,13 @@ void SuperlistboxEx::deleteAllRows() {
 std::string SuperlistboxEx::cellText(int row, int column) const {
   if (column < 1 || column > columns_) return {};
   if (row == 0) return fromQt(headerItem()->text(column - 1));
-  if (row < 0 || row > topLevelItemCount()) return {};
-  return fromQt(topLevelItem(row - 1)->text(column - 1));
+  const QTreeWidgetItem* item = this->row(row);
+  return item ? fromQt(item->text(column - 1)) : std::string();
 }
 
 void SuperlistboxEx::setCellText(int row, int column, std::string_view text) {
-  if (row < 1 || row > topLevelItemCount() || column < 1 || column > columns_) return;
-  topLevelItem(row - 1)->setText(column - 1, toQt(text));
+  QTreeWidgetItem* item = this->row(row);
+  if (item && column >= 1 && column <= columns_) item->setText(column - 1, toQt(text));
 }
 
 void SuperlistboxEx::refresh() { viewport()->update(); }

@@ -22,6 +22,10 @@ class SuperlistboxEx : public QTreeWidget {
   int columnCountEx() const { return columns_; }
   // Appends an empty row.
   void insertRow();
+  // Rows inserted between these two join the list at once at the end: the same rows, without
+  // the view's work for each one.
+  void beginRowBatch();
+  void endRowBatch();
   // No row is current afterwards.
   void deleteAllRows();
   // Row 0 gives the column title; a row or column that does not exist gives "".
@@ -38,8 +42,13 @@ class SuperlistboxEx : public QTreeWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QTreeWidgetItem* row(int row) const;
+  int rowCount() const { return topLevelItemCount() + static_cast<int>(batch_.size()); }
+
   int columns_ = 0;
   int currentRow_ = 0;
+  bool batching_ = false;
+  QList<QTreeWidgetItem*> batch_;
 };
 
 }  // namespace kit
