@@ -63,10 +63,12 @@ std::optional<TaskStatement> KindStatement(TaskStatement single, TaskStatement w
   return std::nullopt;
 }
 
+// A commit that the file refuses (another program reading it, a file made read-only) is a
+// failure too: reporting success would lose the change when the program ends.
 void RunChange(std::optional<TaskStatement> statement, const TaskValues& values) {
   taskDatabase->BeginTransaction();
-  if (statement && taskDatabase->RunStatement(*statement, values) == 1) {
-    taskDatabase->CommitTransaction();
+  if (statement && taskDatabase->RunStatement(*statement, values) == 1 &&
+      taskDatabase->CommitTransaction() == 1) {
     LoadTaskList();
     Box("提示：亲爱的，操作成功啦！", "亲爱的，操作成功啦！", 5);
   } else {

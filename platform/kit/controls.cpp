@@ -10,7 +10,7 @@ namespace kit {
 
 QString toQt(std::string_view text) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.find('\r') != std::string_view::npos) s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return s;
 }
 
