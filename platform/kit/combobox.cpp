@@ -17,8 +17,6 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent) {
   setCompleter(nullptr);
   setMaxVisibleItems(12);
   lineEdit()->installEventFilter(this);
-  view()->viewport()->installEventFilter(this);
-  view()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
 }
 
@@ -56,6 +54,17 @@ int ComboboxEx::itemValue(int item) const {
   return itemData(item - 1).toInt();
 }
 
+void ComboboxEx::showPopup() {
+  // The list is made with the first popup: watching it from the start would make it for every
+  // box at start-up.
+  if (!watchingView_) {
+    watchingView_ = true;
+    view()->viewport()->installEventFilter(this);
+    view()->installEventFilter(this);
+  }
+  QComboBox::showPopup();
+}
+
 bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && readOnly_ && event->type() == QEvent::MouseButtonPress &&
       isEnabled()) {
@@ -63,8 +72,9 @@ bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // The pick is about to happen: keep the text that the box shows until the event has run.
-  if ((watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) ||
-      (watched == view() && event->type() == QEvent::KeyPress))
+  if (watchingView_ &&
+      ((watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) ||
+       (watched == view() && event->type() == QEvent::KeyPress)))
     textBeforePick_ = currentText();
   return QComboBox::eventFilter(watched, event);
 }

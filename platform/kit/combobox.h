@@ -37,11 +37,13 @@ class ComboboxEx : public QComboBox {
   void fired();
 
  protected:
+  void showPopup() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void onActivated(int index);
   bool readOnly_ = false;
+  bool watchingView_ = false;
   QString textBeforePick_;
 };
 

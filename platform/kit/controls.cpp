@@ -96,9 +96,11 @@ void LabelEx::paintEvent(QPaintEvent* event) {
 
 PictureEx::PictureEx(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
 
-void PictureEx::setPicture(const QPixmap& picture) {
-  picture_ = picture;
-  setPixmap(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+void PictureEx::setPictureFile(const QString& file) {
+  file_ = file;
+  picture_ = QPixmap();
+  scaled_ = QPixmap();
+  update();
 }
 
 void PictureEx::mouseReleaseEvent(QMouseEvent* event) {
@@ -107,10 +109,12 @@ void PictureEx::mouseReleaseEvent(QMouseEvent* event) {
     emit fired();
 }
 
-void PictureEx::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  if (!picture_.isNull())
-    setPixmap(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+void PictureEx::paintEvent(QPaintEvent*) {
+  if (picture_.isNull() && !file_.isEmpty()) picture_.load(file_);
+  if (picture_.isNull()) return;
+  if (scaled_.size() != size())
+    scaled_ = picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPainter(this).drawPixmap(0, 0, scaled_);
 }
 
 ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QCheckBox(parent) {
@@ -141,12 +145,14 @@ MinutesboxEx::MinutesboxEx(QWidget* parent) : QGroupBox(parent) {
   setFlat(true);
 }
 
-void MinutesboxEx::setPicture(const QPixmap& picture) {
-  picture_ = picture;
+void MinutesboxEx::setPictureFile(const QString& file) {
+  file_ = file;
+  picture_ = QPixmap();
   update();
 }
 
 void MinutesboxEx::paintEvent(QPaintEvent*) {
+  if (picture_.isNull() && !file_.isEmpty()) picture_.load(file_);
   QPainter painter(this);
   if (!picture_.isNull()) painter.drawPixmap(rect(), picture_);
 }

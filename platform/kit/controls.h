@@ -62,7 +62,9 @@ class PictureEx : public QLabel {
   Q_OBJECT
  public:
   explicit PictureEx(QWidget* parent = nullptr);
-  void setPicture(const QPixmap& picture);
+  // Read when the picture is first painted, so that a window does not wait for pictures that
+  // nobody sees yet.
+  void setPictureFile(const QString& file);
 
  signals:
   // The left button released over the picture.
@@ -70,10 +72,12 @@ class PictureEx : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  QString file_;
   QPixmap picture_;
+  QPixmap scaled_;
 };
 
 class ChoiceboxEx : public QCheckBox {
@@ -131,7 +135,8 @@ class MinutesboxEx : public QGroupBox {
   Q_OBJECT
  public:
   explicit MinutesboxEx(QWidget* parent = nullptr);
-  void setPicture(const QPixmap& picture);
+  // Read when the box is first painted.
+  void setPictureFile(const QString& file);
   bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
@@ -139,6 +144,7 @@ class MinutesboxEx : public QGroupBox {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QString file_;
   QPixmap picture_;
 };
 

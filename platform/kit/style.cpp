@@ -1,5 +1,7 @@
 #include "kit/style.h"
 
+#include <QFontDatabase>
+#include <QHash>
 #include <QWidget>
 
 namespace kit {
@@ -16,12 +18,33 @@ QStringList familiesFor(const QString& face) {
           QStringLiteral("Noto Sans CJK SC")};
 }
 
+// The first of the faces that this system has, looked up once per face: a family that is not
+// there sends every text through the font fallbacks.
+QString familyFor(const QString& face) {
+  static QHash<QString, QString> chosen;
+  auto it = chosen.find(face);
+  if (it != chosen.end()) return *it;
+  const QStringList installed = QFontDatabase::families();
+  QString family;
+  for (const QString& candidate : familiesFor(face)) {
+    if (installed.contains(candidate, Qt::CaseInsensitive)) {
+      family = candidate;
+      break;
+    }
+  }
+  return *chosen.insert(face, family);
+}
+
 }  // namespace
 
 QFont font(const QString& face, int pixelSize) {
-  QString name = face.startsWith(QLatin1Char('@')) ? face.mid(1) : face;
+  const QString name = face.startsWith(QLatin1Char('@')) ? face.mid(1) : face;
   QFont f;
-  f.setFamilies(familiesFor(name));
+  const QString family = familyFor(name);
+  if (family.isEmpty())
+    f.setFamilies(familiesFor(name));
+  else
+    f.setFamily(family);
   f.setPixelSize(pixelSize);
   f.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
   return f;

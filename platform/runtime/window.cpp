@@ -84,8 +84,7 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     widget = label;
   } else if (c.kind == QLatin1String("PictureEx")) {
     auto* pictureBox = new kit::PictureEx(parent);
-    pictureBox->resize(c.rect.size());
-    pictureBox->setPicture(picture(p, "picture"));
+    pictureBox->setPictureFile(p.value(QStringLiteral("picture")).toString());
     connectFired(pictureBox, "released");
     widget = pictureBox;
   } else if (c.kind == QLatin1String("ChoiceboxEx")) {
@@ -115,7 +114,7 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     widget = combo;
   } else if (c.kind == QLatin1String("MinutesboxEx")) {
     auto* group = new kit::MinutesboxEx(parent);
-    group->setPicture(picture(p, "picture"));
+    group->setPictureFile(p.value(QStringLiteral("picture")).toString());
     widget = group;
   } else if (c.kind == QLatin1String("SuperlistboxEx")) {
     auto* list = new kit::SuperlistboxEx(parent);
