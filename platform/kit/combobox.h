@@ -36,8 +36,10 @@ class ComboboxEx : public QComboBox {
   // An item picked from the list: the current item is updated before, the shown text after.
   void fired();
 
- protected:
+ public:
   void showPopup() override;
+
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
