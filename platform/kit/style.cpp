@@ -1,6 +1,8 @@
 #include "kit/style.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
 #include <QHash>
 #include <QWidget>
 
@@ -55,48 +57,31 @@ QFont defaultFont() { return font(QStringLiteral("宋体"), 12); }
 QFont kitFont() { return font(QStringLiteral("宋体"), 12); }
 
 void applySkin(QWidget& window) {
+  // A palette rather than a style sheet: the same calm colours, without a style-sheet pass over
+  // every control of the window at start-up.
+  static const QPalette skin = [] {
+    QPalette pal = QApplication::style()->standardPalette();
+    pal.setColor(QPalette::Window, palette::kWindow);
+    pal.setColor(QPalette::WindowText, palette::kText);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(0xf3, 0xf7, 0xfb));
+    pal.setColor(QPalette::Text, palette::kText);
+    pal.setColor(QPalette::Button, QColor(0xe6, 0xed, 0xf4));
+    pal.setColor(QPalette::ButtonText, palette::kText);
+    pal.setColor(QPalette::Highlight, palette::kAccent);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Light, Qt::white);
+    pal.setColor(QPalette::Midlight, QColor(0xd7, 0xe2, 0xec));
+    pal.setColor(QPalette::Mid, QColor(0x9f, 0xb4, 0xc8));
+    pal.setColor(QPalette::Dark, QColor(0x7d, 0x93, 0xa8));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      pal.setColor(QPalette::Disabled, role, QColor(0x9a, 0xa6, 0xb2));
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(0xee, 0xf1, 0xf4));
+    pal.setColor(QPalette::Disabled, QPalette::Button, QColor(0xee, 0xf1, 0xf4));
+    return pal;
+  }();
   window.setAutoFillBackground(true);
-  QPalette pal = window.palette();
-  pal.setColor(QPalette::Window, palette::kWindow);
-  pal.setColor(QPalette::WindowText, palette::kText);
-  pal.setColor(QPalette::Highlight, palette::kAccent);
-  window.setPalette(pal);
-  window.setStyleSheet(QStringLiteral(R"(
-QPushButton {
-  color: #243240; background: #e6edf4; border: 1px solid #9fb4c8; border-radius: 3px;
-  padding: 0px;
-}
-QPushButton:hover { background: #d7e6f3; border-color: #2f80c2; }
-QPushButton:pressed { background: #c3d8ea; }
-QPushButton:disabled { color: #9aa6b2; background: #eef1f4; border-color: #cbd5de; }
-QPushButton:focus { border-color: #2f80c2; }
-QComboBox {
-  color: #243240; background: #ffffff; border: 1px solid #9fb4c8; border-radius: 2px;
-  padding: 0px 2px;
-}
-QComboBox:disabled { color: #9aa6b2; background: #eef1f4; border-color: #cbd5de; }
-QComboBox:focus { border-color: #2f80c2; }
-QComboBox::drop-down { width: 14px; border: none; }
-QComboBox QAbstractItemView {
-  background: #ffffff; selection-background-color: #2f80c2; selection-color: #ffffff;
-}
-QPlainTextEdit {
-  color: #243240; background: #ffffff; border: 1px solid #9fb4c8; border-radius: 2px;
-}
-QPlainTextEdit:disabled { color: #9aa6b2; background: #eef1f4; }
-QTreeWidget {
-  background: #ffffff; border: 1px solid #9fb4c8; alternate-background-color: #f3f7fb;
-  selection-background-color: #2f80c2; selection-color: #ffffff;
-}
-QHeaderView::section {
-  background: #e6edf4; color: #243240; border: none; border-right: 1px solid #c5d3df;
-  border-bottom: 1px solid #9fb4c8; padding: 0px 2px;
-}
-QGroupBox { border: none; margin: 0px; padding: 0px; }
-QCheckBox, QRadioButton { color: #243240; spacing: 3px; }
-QCheckBox:disabled, QRadioButton:disabled { color: #9aa6b2; }
-QLabel { color: #243240; }
-)"));
+  window.setPalette(skin);
 }
 
 }  // namespace kit
