@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-wqy-zenhei
   dbus python3 python3-dbusmock liblnk-utils
-  xvfb x11-utils time
+  xvfb x11-utils time valgrind
 )
 
 missing=()
