@@ -26,6 +26,7 @@
 
 using namespace main_window;
 using testing_support::ProgramTest;
+using testing_support::pickAction;
 
 namespace {
 
@@ -120,16 +121,6 @@ class CountdownTest : public ProgramTest {
   static void type(kit::ComboboxEx& chooser, const char* text) {
     chooser.lineEdit()->clear();
     QTest::keyClicks(chooser.lineEdit(), QString::fromUtf8(text));
-  }
-
-  // Picks an action (1 关机 .. 4 提醒) through the chooser's popup.
-  static void pickAction(int item) {
-    kit::ComboboxEx& c = *组合框_任务列表;
-    c.showPopup();
-    QAbstractItemView* view = c.view();
-    const QRect r = view->visualRect(view->model()->index(item - 1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    QApplication::processEvents();
   }
 
   // Stores tasks in the database, shows the list with them and leaves it shown.

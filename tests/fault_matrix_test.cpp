@@ -35,6 +35,7 @@ using testing_support::execSql;
 using testing_support::fileState;
 using testing_support::listLines;
 using testing_support::ProgramTest;
+using testing_support::pickAction;
 using Lines = std::vector<std::string>;
 using Shutdowns = std::vector<std::pair<int, bool>>;
 
@@ -58,8 +59,6 @@ constexpr const char* kStopped = "主淫！等待您最新的指示.....";
 constexpr const char* kEnded = "亲爱的，时光都被你倒退了！\r\n\r\n请不要为难我好吗...";
 constexpr const char* kRunning = "主淫！我在执行任务，请不要打搅我...\r\n\r\n倒计时： ";
 
-constexpr const char* kInsert =
-    "INSERT INTO renwu (id, leixing, name, 年, 月, 日, 点, 分, 秒, 任务, 星期, 内容) VALUES ";
 
 constexpr std::int32_t kMinCount = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
@@ -289,24 +288,13 @@ void expectStoredNumber(const std::string& text, const Stored& got) {
 
 // ---- The fixture ----
 
-class FaultMatrixTest : public ProgramTest {
+class FaultMatrixTest : public testing_support::TaskProgramTest {
  protected:
-  void startWithRows(const std::string& values) {
-    testing_support::makeTaskDatabase(programDir.path());
-    if (!values.empty()) {
-      ASSERT_EQ(execSql(dbPath(), kInsert + values), "");
-    }
-    start(false);
-  }
   // A fresh program over the same directories.
   void restart() {
     rt::endProgram();
     StartProgram(programDir.path().toStdString());
     QApplication::processEvents();
-  }
-  void openList() {
-    if (按钮_任务列表->caption() == "任务列表》") click(*按钮_任务列表);
-    ASSERT_EQ(按钮_任务列表->caption(), "关闭列表《");
   }
   // Clicks a button with fresh records of the boxes it shows; answers it did not need go.
   void press(QWidget& button) {

@@ -16,6 +16,7 @@
 
 using namespace main_window;
 using testing_support::ProgramTest;
+using testing_support::pickAction;
 namespace aw = about_window;
 namespace lw = update_log_window;
 
@@ -53,14 +54,6 @@ int windowsNamed(const QString& name) {
   return count;
 }
 
-void pickAction(int item) {
-  kit::ComboboxEx& c = *组合框_任务列表;
-  c.showPopup();
-  QAbstractItemView* view = c.view();
-  const QRect r = view->visualRect(view->model()->index(item - 1, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-  QApplication::processEvents();
-}
 
 // Everything under the folder, with sizes, to see that nothing was made or changed.
 QStringList treeOf(const QString& dir) {

@@ -28,6 +28,7 @@ extern char** environ;
 
 using namespace main_window;
 using testing_support::ProgramTest;
+using testing_support::pickAction;
 using State = audio::Player::State;
 namespace rw = reminder_window;
 
@@ -111,14 +112,6 @@ void clickFrameButton(kit::WindowEx& frame, const char* name) {
   ADD_FAILURE() << "the frame has no button " << name;
 }
 
-void pickAction(int item) {
-  kit::ComboboxEx& c = *组合框_任务列表;
-  c.showPopup();
-  QAbstractItemView* view = c.view();
-  const QRect r = view->visualRect(view->model()->index(item - 1, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-  QApplication::processEvents();
-}
 
 // Several lines, 10,000 characters and more.
 std::string longText() {

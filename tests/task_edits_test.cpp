@@ -24,6 +24,8 @@ using testing_support::execSql;
 using testing_support::fileState;
 using testing_support::listLines;
 using testing_support::ProgramTest;
+using testing_support::kInsert;
+using testing_support::pickAction;
 using Lines = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
@@ -40,8 +42,6 @@ constexpr const char* kNoTime = "提示：呜呜，操作失败了！|呜呜！�
 constexpr const char* kNoAction = "提示：呜呜，操作失败了！|呜呜！任务内容未填写|确定|1|5";
 constexpr const char* kConfirm = "告警 :在次确认！|亲，你要删除任务记录吗！|确定,取消|1|0";
 
-constexpr const char* kInsert =
-    "INSERT INTO renwu (id, leixing, name, 年, 月, 日, 点, 分, 秒, 任务, 星期, 内容) VALUES ";
 
 // Notes, as each box appears, what stands behind it: the text its field offers, the list's
 // lines and current line, and whether the main window owns it.
@@ -100,30 +100,9 @@ void typeChooser(kit::ComboboxEx& chooser, const std::string& text) {
   ASSERT_EQ(chooser.shownText(), text);
 }
 
-void pickAction(int item) {
-  kit::ComboboxEx& c = *组合框_任务列表;
-  c.showPopup();
-  QAbstractItemView* view = c.view();
-  const QRect r = view->visualRect(view->model()->index(item - 1, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-  QApplication::processEvents();
-  ASSERT_EQ(c.currentItem(), item);
-}
 
-class TaskEditsTest : public ProgramTest {
+class TaskEditsTest : public testing_support::TaskProgramTest {
  protected:
-  // Starts on a task file made by the tool with these rows in it.
-  void startWithRows(const std::string& values) {
-    testing_support::makeTaskDatabase(programDir.path());
-    if (!values.empty()) {
-      ASSERT_EQ(execSql(dbPath(), kInsert + values), "");
-    }
-    start(false);
-  }
-  void openList() {
-    if (按钮_任务列表->caption() == "任务列表》") click(*按钮_任务列表);
-    ASSERT_EQ(按钮_任务列表->caption(), "关闭列表《");
-  }
   // Clicks a button with fresh records of the boxes it shows.
   void press(QWidget& button) {
     boxes.clear();

@@ -16,14 +16,14 @@ using testing_support::editorState;
 using testing_support::execSql;
 using testing_support::listLines;
 using testing_support::ProgramTest;
+using testing_support::kInsert;
+using testing_support::pickAction;
 using Lines = std::vector<std::string>;
 
 namespace {
 
 constexpr const char* kStartHint = "亲爱的，我等待你的差遣...";
 constexpr const char* kSelectedHint = "亲爱的，我等待你的差遣......";
-constexpr const char* kInsert =
-    "INSERT INTO renwu (id, leixing, name, 年, 月, 日, 点, 分, 秒, 任务, 星期, 内容) VALUES ";
 
 // Notes each pass of the event loop with the list's column count then, and can do something
 // in a given pass. The event dispatcher says "awake" once at the start of every pass.
@@ -44,20 +44,8 @@ class LoopPasses {
   QMetaObject::Connection connection_;
 };
 
-class TaskListTest : public ProgramTest {
+class TaskListTest : public testing_support::TaskProgramTest {
  protected:
-  // Starts on a task file made by the tool with these rows in it.
-  void startWithRows(const std::string& values) {
-    testing_support::makeTaskDatabase(programDir.path());
-    if (!values.empty()) {
-      ASSERT_EQ(execSql(dbPath(), kInsert + values), "");
-    }
-    start(false);
-  }
-  void openList() {
-    if (按钮_任务列表->caption() == "任务列表》") click(*按钮_任务列表);
-    ASSERT_EQ(按钮_任务列表->caption(), "关闭列表《");
-  }
   static void expectThreeColumns() {
     kit::SuperlistboxEx& list = *超级列表框EX1;
     ASSERT_EQ(list.columnCountEx(), 3);

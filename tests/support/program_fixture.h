@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -33,6 +34,16 @@ struct BoxAnswer {
   int button = 1;
   std::optional<std::string> text;
 };
+
+// Picks an action (1 关机 .. 4 提醒) through the chooser's popup, as a user does.
+inline void pickAction(int item) {
+  kit::ComboboxEx& c = *main_window::组合框_任务列表;
+  c.showPopup();
+  QAbstractItemView* view = c.view();
+  const QRect r = view->visualRect(view->model()->index(item - 1, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+  QApplication::processEvents();
+}
 
 inline void makeTaskDatabase(const QString& dir) {
   const std::string command = std::string(XH_MAKE_TASK_DB) + " '" + dir.toStdString() + "' >/dev/null";
@@ -76,6 +87,12 @@ class ProgramTest : public ::testing::Test {
 
   static void click(QWidget& widget) {
     QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+  }
+
+  // Shows the task list with the list button, if it is not shown.
+  void openList() {
+    if (main_window::按钮_任务列表->caption() == "任务列表》") click(*main_window::按钮_任务列表);
+    ASSERT_EQ(main_window::按钮_任务列表->caption(), "关闭列表《");
   }
 
   std::string dbPath() const { return (programDir.path() + "/XHdate.dll").toStdString(); }

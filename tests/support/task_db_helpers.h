@@ -20,8 +20,12 @@
 #include <vector>
 
 #include "app/ui/main_window_ids.h"
+#include "support/program_fixture.h"
 
 namespace testing_support {
+
+constexpr const char* kInsert =
+    "INSERT INTO renwu (id, leixing, name, 年, 月, 日, 点, 分, 秒, 任务, 星期, 内容) VALUES ";
 
 // Runs SQL on an existing file; "" on success, else SQLite's message.
 inline std::string execSql(const std::string& path, const std::string& sql) {
@@ -204,5 +208,17 @@ inline void clickLine(int row) {
   ASSERT_TRUE(r.isValid()) << "line " << row << " is not laid out";
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, r.center());
 }
+
+// The program started on a task file made by the tool, with these rows in it.
+class TaskProgramTest : public ProgramTest {
+ protected:
+  void startWithRows(const std::string& values) {
+    makeTaskDatabase(programDir.path());
+    if (!values.empty()) {
+      ASSERT_EQ(execSql(dbPath(), kInsert + values), "");
+    }
+    start(false);
+  }
+};
 
 }  // namespace testing_support
