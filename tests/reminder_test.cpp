@@ -22,6 +22,7 @@
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
 #include "support/fake_player.h"
+#include "support/immutable.h"
 #include "support/program_fixture.h"
 
 extern char** environ;
@@ -33,6 +34,10 @@ using State = audio::Player::State;
 namespace rw = reminder_window;
 
 namespace {
+
+bool setImmutable(const QString& path, bool on) {
+  return testing_support::setImmutable(path.toStdString(), on);
+}
 
 constexpr const char* kNotice =
     "宝宝-提示错误啦！\r\n\r\n云屏溪禾电脑科技 000-00000000 www.example.com";
@@ -53,18 +58,6 @@ QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-bool setImmutable(const QString& path, bool on) {
-  const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
 
 // Makes files and folders immutable, which holds even for root, and lets go of them at the end
 // so that the temporary folders can be removed.

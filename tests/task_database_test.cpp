@@ -2,6 +2,7 @@
 // statements and their bound values, the number and key rules, the record set and its reads,
 // and the faulty, read-only and locked files that must fail without being touched.
 #include "app/task_database.h"
+#include "support/immutable.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@
 extern char** environ;
 
 namespace {
+
+using testing_support::setImmutable;
 
 namespace fs = std::filesystem;
 
@@ -151,18 +154,6 @@ std::string describe(const Snapshot& s) {
   return out.str();
 }
 
-bool setImmutable(const std::string& path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
 
 class TaskDatabaseTest : public ::testing::Test {
  protected:

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
 #include "app/countdown.h"
+#include "app/program.h"
 #include "app/ui/main_window_ids.h"
 #include "kit/boxes.h"
 #include "runtime/datetime.h"
@@ -46,7 +46,8 @@ inline void pickAction(int item) {
 }
 
 inline void makeTaskDatabase(const QString& dir) {
-  const std::string command = std::string(XH_MAKE_TASK_DB) + " '" + dir.toStdString() + "' >/dev/null";
+  const std::string command =
+      std::string(XH_MAKE_TASK_DB) + " '" + dir.toStdString() + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -103,7 +104,7 @@ class ProgramTest : public ::testing::Test {
   QString startDir;
   shell::ScopedFakeShell fake;
   rt::DateTime clock;
-  std::deque<BoxAnswer> answers;   // empty: press the default button
+  std::deque<BoxAnswer> answers;    // empty: press the default button
   std::vector<kit::BoxInfo> boxes;  // every box shown, in order
 
  private:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ui/main_window_ids.h"
+#include "support/immutable.h"
 #include "support/program_fixture.h"
 
 namespace testing_support {
@@ -124,20 +125,6 @@ inline std::string describe(const FileState& s) {
   for (const auto& n : s.names)
     out << " " << n;
   return out.str();
-}
-
-// As root the mode bits do not stop writes; the immutable flag does.
-inline bool setImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Another process's connection: runs its SQL (a transaction it keeps open, holding its lock)
