@@ -31,11 +31,13 @@ std::int32_t ToCount(double seconds) {
   return static_cast<std::int32_t>(std::trunc(seconds));
 }
 
-std::int32_t Decremented(std::int32_t count) { return count == kMinCount ? count : count - 1; }
+std::int32_t Decremented(std::int32_t count) {
+  return count == kMinCount ? count : count - 1;
+}
 
 // The controls that a start disables and a stop enables, in this order.
 std::vector<QWidget*> EditingControls() {
-  return {&*组合框_点, &*组合框_分,   &*组合框_秒,   &*编辑框_内容, &*组合框_任务列表, &*分组框EX1,
+  return {&*组合框_点, &*组合框_分, &*组合框_秒, &*编辑框_内容, &*组合框_任务列表, &*分组框EX1,
           &*按钮_新建, &*按钮_修改, &*单选框EX1, &*单选框EX2,   &*单选框_小时任务};
 }
 
@@ -51,7 +53,8 @@ void StartSingle() {
 }
 
 void StartHourly() {
-  const double h = ChooserNumber(组合框_点), m = ChooserNumber(组合框_分), s = ChooserNumber(组合框_秒);
+  const double h = ChooserNumber(组合框_点), m = ChooserNumber(组合框_分),
+               s = ChooserNumber(组合框_秒);
   Countdown.RemainingSeconds = ToCount((h * 3600 + m * 60) + s);
 }
 
@@ -68,7 +71,8 @@ void StartWeekly() {
 
 void Stop() {
   时钟1->setPeriod(0);
-  for (QWidget* control : EditingControls()) control->setEnabled(true);
+  for (QWidget* control : EditingControls())
+    control->setEnabled(true);
   按钮_执行->setCaption("执行");
   标签_提示->setCaption("主淫！等待您最新的指示.....");
 }
@@ -152,11 +156,10 @@ void SearchWeeklyTarget(const std::vector<std::string>& items) {
     // the invalid date, which lies in the past on every day.
     const rt::DateTime& time = Countdown.TaskTimeToday;
     const rt::DateTime& day = Countdown.SearchDay;
-    Countdown.TargetTime =
-        time == rt::DateTime::invalid()
-            ? time
-            : rt::DateTime::make(day.year(), day.month(), day.day(), time.hour(), time.minute(),
-                                 time.second());
+    Countdown.TargetTime = time == rt::DateTime::invalid()
+                               ? time
+                               : rt::DateTime::make(day.year(), day.month(), day.day(), time.hour(),
+                                                    time.minute(), time.second());
     Countdown.RunningWeekdayName = WeekdayName(item);
     Countdown.RemainingSeconds = rt::diffSeconds(Countdown.TargetTime, rt::DateTime::now());
     if (Countdown.RemainingSeconds <= 0) Countdown.SearchDay = Countdown.SearchDay.addDays(1);
@@ -178,7 +181,8 @@ void OnExecuteClick() {
   for (auto chooser : {组合框_点, 组合框_分, 组合框_秒})
     if (chooser->shownText().empty()) chooser->setShownText("0");
   时钟1->setPeriod(10);
-  for (QWidget* control : EditingControls()) control->setEnabled(false);
+  for (QWidget* control : EditingControls())
+    control->setEnabled(false);
   按钮_执行->setCaption("停止");
   标签_提示->setCaption("任务执行中......");
   if (单选框EX1->selected()) StartSingle();

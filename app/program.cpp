@@ -45,7 +45,9 @@ rt::HandlerTable handlerTable() {
 }  // namespace
 
 // Outside any namespace, as the resource initialiser is declared at file scope.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources() {
+  Q_INIT_RESOURCE(resources);
+}
 
 void CreateDatabaseObjects() {
   taskDatabase = new TaskDatabase();
@@ -63,11 +65,11 @@ void DestroyDatabaseObjects() {
 
 void StartProgram(const std::string& programDirectory) {
   initResources();
-  rt::initialise({handlerTable(),
-                  {QStringLiteral(":/layouts/main.json"), QStringLiteral(":/layouts/reminder.json"),
-                   QStringLiteral(":/layouts/update_log.json"),
-                   QStringLiteral(":/layouts/about.json")},
-                  programDirectory});
+  rt::initialise(
+      {handlerTable(),
+       {QStringLiteral(":/layouts/main.json"), QStringLiteral(":/layouts/reminder.json"),
+        QStringLiteral(":/layouts/update_log.json"), QStringLiteral(":/layouts/about.json")},
+       programDirectory});
   CreateDatabaseObjects();
   rt::addExitRoutine(DestroyDatabaseObjects);
   if (!rt::loadWindow(main_window::MainWindow, std::nullopt, false))

@@ -25,8 +25,8 @@
 #include "support/program_fixture.h"
 
 using namespace main_window;
-using testing_support::ProgramTest;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 
 namespace {
 

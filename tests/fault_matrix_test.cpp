@@ -34,8 +34,8 @@ using testing_support::editorState;
 using testing_support::execSql;
 using testing_support::fileState;
 using testing_support::listLines;
-using testing_support::ProgramTest;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 using Lines = std::vector<std::string>;
 using Shutdowns = std::vector<std::pair<int, bool>>;
 
@@ -58,7 +58,6 @@ constexpr const char* kStarted = "任务执行中......";
 constexpr const char* kStopped = "主淫！等待您最新的指示.....";
 constexpr const char* kEnded = "亲爱的，时光都被你倒退了！\r\n\r\n请不要为难我好吗...";
 constexpr const char* kRunning = "主淫！我在执行任务，请不要打搅我...\r\n\r\n倒计时： ";
-
 
 constexpr std::int32_t kMinCount = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();

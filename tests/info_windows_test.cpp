@@ -15,8 +15,8 @@
 #include "support/program_fixture.h"
 
 using namespace main_window;
-using testing_support::ProgramTest;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 namespace aw = about_window;
 namespace lw = update_log_window;
 
@@ -53,7 +53,6 @@ int windowsNamed(const QString& name) {
     if (w->objectName() == name) ++count;
   return count;
 }
-
 
 // Everything under the folder, with sizes, to see that nothing was made or changed.
 QStringList treeOf(const QString& dir) {

@@ -18,7 +18,9 @@
 
 namespace {
 
-void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
+void click(QWidget& w) {
+  QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center());
+}
 
 class KitTest : public ::testing::Test {
  protected:
@@ -84,7 +86,8 @@ TEST_F(KitTest, ComboItemPickedUpdatesTheItemThenFiresThenShowsTheText) {
   combo->setGeometry(10, 10, 100, 26);
   combo->show();
   combo->setShownText("0");
-  for (const char* t : {"关机", "重启", "睡眠"}) combo->addItemEx(t, 7);
+  for (const char* t : {"关机", "重启", "睡眠"})
+    combo->addItemEx(t, 7);
   EXPECT_EQ(combo->currentItem(), 0) << "adding items selects none";
   EXPECT_EQ(combo->shownText(), "0");
   int itemInHandler = -1;
@@ -119,7 +122,8 @@ TEST_F(KitTest, ListColumnsRowsAndItsRowEvent) {
   auto* list = new kit::SuperlistboxEx(&window);
   list->setGeometry(0, 0, 300, 200);
   list->show();
-  for (const char* t : {"序", "类型", "标题"}) list->insertColumn(30, t);
+  for (const char* t : {"序", "类型", "标题"})
+    list->insertColumn(30, t);
   list->deleteColumn(2);
   EXPECT_EQ(list->columnCountEx(), 2);
   EXPECT_EQ(list->cellText(0, 2), "标题") << "a deletion shifts the later columns left";
@@ -128,7 +132,8 @@ TEST_F(KitTest, ListColumnsRowsAndItsRowEvent) {
   list->deleteColumn(0);
   EXPECT_EQ(list->columnCountEx(), 0) << "a column below 1 deletes all";
 
-  for (const char* t : {"序", "类型", "标题"}) list->insertColumn(30, t);
+  for (const char* t : {"序", "类型", "标题"})
+    list->insertColumn(30, t);
   for (int i = 1; i <= 3; ++i) {
     list->insertRow();
     list->setCellText(i, 1, std::to_string(i * 10));
@@ -209,7 +214,9 @@ TEST_F(KitTest, MessageBoxGivesTheButtonPressedOrZeroWhenClosed) {
     EXPECT_EQ(info.buttons.size(), 2u);
     click(*d.findChild<QPushButton*>(QStringLiteral("button2")));
   });
-  EXPECT_EQ(kit::messageBox("告警 :在次确认！", "亲，你要删除任务记录吗！", {"确定", "取消"}, 1, &window), 2);
+  EXPECT_EQ(
+      kit::messageBox("告警 :在次确认！", "亲，你要删除任务记录吗！", {"确定", "取消"}, 1, &window),
+      2);
   onNextBox([](QDialog& d, const kit::BoxInfo&) {
     click(*d.findChild<kit::WindowEx*>()->findChildren<kit::FrameButton*>().back());
   });

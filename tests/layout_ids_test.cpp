@@ -30,7 +30,8 @@ void expectMatches(const char* file, int windowId, const std::map<std::string, E
   ASSERT_TRUE(rt::parseLayout(f.readAll(), layout, error)) << error.toStdString();
   EXPECT_EQ(layout.id, windowId) << file;
   std::map<std::string, Entry> fromLayout;
-  for (const auto& c : layout.controls) fromLayout[c.name.toStdString()] = {c.id, c.kind.toStdString()};
+  for (const auto& c : layout.controls)
+    fromLayout[c.name.toStdString()] = {c.id, c.kind.toStdString()};
   for (const auto& [name, e] : constants) {
     auto it = fromLayout.find(name);
     ASSERT_NE(it, fromLayout.end()) << name << " is not in " << file;
@@ -48,7 +49,8 @@ TEST(LayoutIdsTest, ConstantsMatchTheirLayouts) {
                 {XH_REMINDER_WINDOW_CONTROLS(XH_ENTRY)});
   expectMatches("update_log.json", update_log_window::UpdateLogWindow.value,
                 {XH_UPDATE_LOG_WINDOW_CONTROLS(XH_ENTRY)});
-  expectMatches("about.json", about_window::AboutWindow.value, {XH_ABOUT_WINDOW_CONTROLS(XH_ENTRY)});
+  expectMatches("about.json", about_window::AboutWindow.value,
+                {XH_ABOUT_WINDOW_CONTROLS(XH_ENTRY)});
 }
 
 }  // namespace

@@ -28,8 +28,8 @@
 extern char** environ;
 
 using namespace main_window;
-using testing_support::ProgramTest;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 using State = audio::Player::State;
 namespace rw = reminder_window;
 
@@ -57,7 +57,6 @@ QByteArray carriedMusic() {
 QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
-
 
 // Makes files and folders immutable, which holds even for root, and lets go of them at the end
 // so that the temporary folders can be removed.
@@ -104,7 +103,6 @@ void clickFrameButton(kit::WindowEx& frame, const char* name) {
     }
   ADD_FAILURE() << "the frame has no button " << name;
 }
-
 
 // Several lines, 10,000 characters and more.
 std::string longText() {

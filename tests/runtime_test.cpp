@@ -51,7 +51,8 @@ class RuntimeTest : public ::testing::Test {
       handlers[name] = record(name);
     handlers["childCreated"] = [this] { events.push_back("childCreated"); };
     handlers["childDestroying"] = [this] { events.push_back("childDestroying"); };
-    rt::initialise({handlers, {write("main.json", kMainLayout), write("child.json", kChildLayout)},
+    rt::initialise({handlers,
+                    {write("main.json", kMainLayout), write("child.json", kChildLayout)},
                     dir.path().toStdString()});
   }
   void TearDown() override { rt::endProgram(); }
@@ -116,7 +117,8 @@ TEST_F(RuntimeTest, DestroyTakesEffectAfterTheRunningHandlerOwnedWindowsFirst) {
   QTest::mouseClick(&*kButton, Qt::LeftButton);
   EXPECT_TRUE(loadedAfterDestroy);
   QApplication::processEvents();
-  EXPECT_EQ(events, (std::vector<std::string>{"click+shown", "childDestroying", "destroying+shown"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"click+shown", "childDestroying", "destroying+shown"}));
   EXPECT_FALSE(rt::isLoaded(kMain));
   EXPECT_FALSE(rt::isLoaded(kChild));
 }
@@ -170,7 +172,8 @@ using RuntimeDeathTest = RuntimeTest;
 TEST_F(RuntimeDeathTest, AControlOfAWindowNotLoadedIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   rt::setFatalBoxShown(false);
-  EXPECT_EXIT(kButton->caption(), testing::ExitedWithCode(255), "指定窗口或窗口组件不存在或尚未载入");
+  EXPECT_EXIT(kButton->caption(), testing::ExitedWithCode(255),
+              "指定窗口或窗口组件不存在或尚未载入");
 }
 
 TEST(RuntimeLayoutDeathTest, AHandlerThatTheTableLacksIsALayoutError) {
@@ -195,8 +198,8 @@ TEST(RuntimeMemoryDeathTest, MemoryThatCannotBeHadIsFatalWithItsSize) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   rt::setFatalBoxShown(false);
-  EXPECT_EXIT(static_cast<void>(::operator new(std::size_t{1} << 62)), testing::ExitedWithCode(255),
-              "分配 4611686018427387904 字节内存失败!");
+  EXPECT_EXIT(static_cast<void>(::operator new (std::size_t{1} << 62)),
+              testing::ExitedWithCode(255), "分配 4611686018427387904 字节内存失败!");
 }
 
 }  // namespace

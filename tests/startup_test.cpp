@@ -36,7 +36,7 @@ TEST_F(StartupTest, FirstShownNarrowWithTheListHidden) {
   EXPECT_EQ(窗口EX1->geometry(), w.rect()) << "the frame covers the whole window";
   // Everything of the list part lies outside the narrow window.
   for (QWidget* c : std::initializer_list<QWidget*>{&*图片框EX2, &*标签EX11, &*标签EX12,
-                                                     &*超级列表框EX1, &*按钮_任务列表1})
+                                                    &*超级列表框EX1, &*按钮_任务列表1})
     EXPECT_GE(c->x(), 318) << c->objectName().toStdString();
   EXPECT_EQ(超级列表框EX1->columnCountEx(), 3);
   EXPECT_EQ(超级列表框EX1->topLevelItemCount(), 0);
@@ -50,17 +50,18 @@ TEST_F(StartupTest, ControlsStandAtTheirPlacesWithTheirFonts) {
     QRect rect;
     int fontPixels;
   } cases[] = {
-      {&*图片框EX1, {1, 30, 318, 88}, -1},       {&*单选框EX1, {52, 128, 70, 24}, 12},
-      {&*组合框_年, {38, 160, 80, 26}, 12},      {&*分组框EX1, {15, 160, 291, 30}, -1},
-      {&*选择框_五, {178, 2, 36, 26}, 12},       {&*按钮_任务列表, {298, 216, 22, 93}, 12},
-      {&*编辑框_内容, {38, 286, 242, 40}, 12},   {&*标签_提示, {10, 331, 299, 56}, 12},
-      {&*按钮_执行, {103, 392, 112, 40}, 12},    {&*按钮EX3, {63, 410, 35, 22}, 10},
-      {&*标签EX10, {10, 440, 299, 16}, 12},      {&*超级列表框EX1, {318, 117, 129, 344}, 12},
+      {&*图片框EX1, {1, 30, 318, 88}, -1},     {&*单选框EX1, {52, 128, 70, 24}, 12},
+      {&*组合框_年, {38, 160, 80, 26}, 12},    {&*分组框EX1, {15, 160, 291, 30}, -1},
+      {&*选择框_五, {178, 2, 36, 26}, 12},     {&*按钮_任务列表, {298, 216, 22, 93}, 12},
+      {&*编辑框_内容, {38, 286, 242, 40}, 12}, {&*标签_提示, {10, 331, 299, 56}, 12},
+      {&*按钮_执行, {103, 392, 112, 40}, 12},  {&*按钮EX3, {63, 410, 35, 22}, 10},
+      {&*标签EX10, {10, 440, 299, 16}, 12},    {&*超级列表框EX1, {318, 117, 129, 344}, 12},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.control->geometry(), c.rect) << c.control->objectName().toStdString();
     if (c.fontPixels > 0) {
-      EXPECT_EQ(c.control->font().pixelSize(), c.fontPixels) << c.control->objectName().toStdString();
+      EXPECT_EQ(c.control->font().pixelSize(), c.fontPixels)
+          << c.control->objectName().toStdString();
     }
   }
   EXPECT_EQ(选择框_五->parentWidget(), &*分组框EX1);
@@ -77,7 +78,8 @@ TEST_F(StartupTest, PlacesTheDesktopShortcutOnceAndLeavesAnExistingOneAlone) {
   const std::string info = lnkinfo(lnk);
   const std::string target = rt::programDirectory() + "/" + rt::programFileName();
   EXPECT_NE(info.find(target), std::string::npos) << info;
-  EXPECT_NE(info.find("Working directory\t\t: " + rt::programDirectory()), std::string::npos) << info;
+  EXPECT_NE(info.find("Working directory\t\t: " + rt::programDirectory()), std::string::npos)
+      << info;
   EXPECT_NE(info.find("云屏溪禾电脑科技定时提醒软件"), std::string::npos) << info;
   EXPECT_EQ(info.find("Command line arguments"), std::string::npos) << info;
   ASSERT_EQ(fake->shortcuts.size(), 1u);
@@ -117,8 +119,8 @@ TEST_F(StartupTest, MissingOrUnreadableDatabaseGivesTheHintAndCreatesNothing) {
     const QString db = programDir.path() + "/XHdate.dll";
     QFile::remove(db);
     QDir().rmdir(db);
-    if (variant == 1) QDir().mkdir(db);                                   // a folder by that name
-    if (variant == 2) QFile::link(programDir.path() + "/gone", db);      // a dangling link
+    if (variant == 1) QDir().mkdir(db);                              // a folder by that name
+    if (variant == 2) QFile::link(programDir.path() + "/gone", db);  // a dangling link
     start(false);
     EXPECT_EQ(标签_提示->caption(), "亲爱的，任务列表读取错误啦！从新打开试试！");
     EXPECT_FALSE(taskDatabase->isOpen());
@@ -172,8 +174,11 @@ TEST_F(StartupTest, ChoosersAreFilledFromTheClock) {
     kit::ComboboxEx& chooser;
     int count;
     std::string shown;
-  } cases[] = {{*组合框_月, 12, "12"}, {*组合框_日, 31, "15"}, {*组合框_点, 24, "0"},
-               {*组合框_分, 60, "5"}, {*组合框_秒, 60, "9"}};
+  } cases[] = {{*组合框_月, 12, "12"},
+               {*组合框_日, 31, "15"},
+               {*组合框_点, 24, "0"},
+               {*组合框_分, 60, "5"},
+               {*组合框_秒, 60, "9"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chooser.objectName().toStdString());
     EXPECT_EQ(c.chooser.itemCount(), c.count);
@@ -185,7 +190,8 @@ TEST_F(StartupTest, ChoosersAreFilledFromTheClock) {
   }
   EXPECT_EQ(组合框_任务列表->shownText(), "关机");
   EXPECT_EQ(组合框_任务列表->currentItem(), 1);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(组合框_任务列表->itemValue(i), i);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(组合框_任务列表->itemValue(i), i);
   EXPECT_EQ(组合框_任务列表->inputRestriction(), 1);
   EXPECT_EQ(组合框_年->inputRestriction(), 0) << "typeable until the first mode change";
 }
@@ -196,8 +202,10 @@ TEST_F(StartupTest, KindButtonsSwitchTheEditorModes) {
     kit::RadiobuttonsEx& button;
     bool dateRow, weekdays;
     int restriction;
-  } modes[] = {{*单选框EX2, false, true, 1}, {*单选框_小时任务, false, false, 0},
-               {*单选框EX1, true, false, 1}, {*单选框EX2, false, true, 1}};
+  } modes[] = {{*单选框EX2, false, true, 1},
+               {*单选框_小时任务, false, false, 0},
+               {*单选框EX1, true, false, 1},
+               {*单选框EX2, false, true, 1}};
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.button.caption());
     选择框_三->setCheckedState(true);

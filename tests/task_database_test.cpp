@@ -154,7 +154,6 @@ std::string describe(const Snapshot& s) {
   return out.str();
 }
 
-
 class TaskDatabaseTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -22,10 +22,10 @@ using testing_support::dumpTasks;
 using testing_support::editorState;
 using testing_support::execSql;
 using testing_support::fileState;
-using testing_support::listLines;
-using testing_support::ProgramTest;
 using testing_support::kInsert;
+using testing_support::listLines;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 using Lines = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
@@ -41,7 +41,6 @@ constexpr const char* kFailure = "提示：呜呜，操作失败了！|呜呜！
 constexpr const char* kNoTime = "提示：呜呜，操作失败了！|呜呜！时间内容未填写|确定|1|5";
 constexpr const char* kNoAction = "提示：呜呜，操作失败了！|呜呜！任务内容未填写|确定|1|5";
 constexpr const char* kConfirm = "告警 :在次确认！|亲，你要删除任务记录吗！|确定,取消|1|0";
-
 
 // Notes, as each box appears, what stands behind it: the text its field offers, the list's
 // lines and current line, and whether the main window owns it.
@@ -99,7 +98,6 @@ void typeChooser(kit::ComboboxEx& chooser, const std::string& text) {
   typeInto(*edit, QString::fromStdString(text));
   ASSERT_EQ(chooser.shownText(), text);
 }
-
 
 class TaskEditsTest : public testing_support::TaskProgramTest {
  protected:

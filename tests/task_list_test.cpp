@@ -14,10 +14,10 @@ using namespace main_window;
 using testing_support::clickLine;
 using testing_support::editorState;
 using testing_support::execSql;
-using testing_support::listLines;
-using testing_support::ProgramTest;
 using testing_support::kInsert;
+using testing_support::listLines;
 using testing_support::pickAction;
+using testing_support::ProgramTest;
 using Lines = std::vector<std::string>;
 
 namespace {

@@ -12,7 +12,8 @@ namespace {
 // The part of the clock as the shown text, then the items "1" to `last` (no "0").
 void FillNumberChooser(kit::ComboboxEx& chooser, int part, int last) {
   chooser.setShownText(rt::toText(part));
-  for (int i = 1; i <= last; ++i) chooser.addItemEx(rt::toText(i));
+  for (int i = 1; i <= last; ++i)
+    chooser.addItemEx(rt::toText(i));
   chooser.update();
 }
 
@@ -36,15 +37,26 @@ void FillYearChooser() {
   const int year = rt::DateTime::now().year();
   组合框_年->addItemEx(rt::toText(year));
   组合框_年->setShownText(rt::toText(year));
-  for (int i = 1; i <= 30; ++i) 组合框_年->addItemEx(rt::toText(year + i));
+  for (int i = 1; i <= 30; ++i)
+    组合框_年->addItemEx(rt::toText(year + i));
   组合框_年->update();
 }
 
-void FillMonthChooser() { FillNumberChooser(*组合框_月, rt::DateTime::now().month(), 12); }
-void FillDayChooser() { FillNumberChooser(*组合框_日, rt::DateTime::now().day(), 31); }
-void FillHourChooser() { FillNumberChooser(*组合框_点, rt::DateTime::now().hour(), 24); }
-void FillMinuteChooser() { FillNumberChooser(*组合框_分, rt::DateTime::now().minute(), 60); }
-void FillSecondChooser() { FillNumberChooser(*组合框_秒, rt::DateTime::now().second(), 60); }
+void FillMonthChooser() {
+  FillNumberChooser(*组合框_月, rt::DateTime::now().month(), 12);
+}
+void FillDayChooser() {
+  FillNumberChooser(*组合框_日, rt::DateTime::now().day(), 31);
+}
+void FillHourChooser() {
+  FillNumberChooser(*组合框_点, rt::DateTime::now().hour(), 24);
+}
+void FillMinuteChooser() {
+  FillNumberChooser(*组合框_分, rt::DateTime::now().minute(), 60);
+}
+void FillSecondChooser() {
+  FillNumberChooser(*组合框_秒, rt::DateTime::now().second(), 60);
+}
 
 void FillActionChooser() {
   const auto actions = rt::split("关机|重启|睡眠|提醒", "|");

@@ -24,10 +24,18 @@ void OnUpdateLogMoved() {
                   window.outerHeight() - 10);
 }
 
-void OnAboutClick() { rt::loadWindow(about_window::AboutWindow, main_window::MainWindow, true); }
+void OnAboutClick() {
+  rt::loadWindow(about_window::AboutWindow, main_window::MainWindow, true);
+}
 
-void OnAboutCloseClick() { rt::destroyWindow(about_window::AboutWindow); }
+void OnAboutCloseClick() {
+  rt::destroyWindow(about_window::AboutWindow);
+}
 
-void OnBannerClick() { shell::current().startProgram(kHomePageCommand); }
+void OnBannerClick() {
+  shell::current().startProgram(kHomePageCommand);
+}
 
-void OnHomePageClick() { shell::current().startProgram(kHomePageCommand); }
+void OnHomePageClick() {
+  shell::current().startProgram(kHomePageCommand);
+}

@@ -24,8 +24,7 @@ void PlaceDesktopShortcut() {
   // Without a desktop folder there is nowhere sensible to put it.
   if (desktop.empty()) return;
   if (rt::fileExists(desktop + "溪禾定时器.lnk")) return;
-  shell.createShortcut(desktop + "溪禾定时器",
-                       rt::programDirectory() + "/" + rt::programFileName(),
+  shell.createShortcut(desktop + "溪禾定时器", rt::programDirectory() + "/" + rt::programFileName(),
                        "云屏溪禾电脑科技定时提醒软件", "", rt::programDirectory());
 }
 

@@ -16,7 +16,8 @@ using namespace reminder_window;
 
 namespace {
 
-constexpr const char* kNotice = "宝宝-提示错误啦！\r\n\r\n云屏溪禾电脑科技 000-00000000 www.example.com";
+constexpr const char* kNotice =
+    "宝宝-提示错误啦！\r\n\r\n云屏溪禾电脑科技 000-00000000 www.example.com";
 
 // The reminder music carried in the program, an MP3 stream.
 QByteArray ReminderMusic() {
@@ -24,7 +25,9 @@ QByteArray ReminderMusic() {
   return music.open(QIODevice::ReadOnly) ? music.readAll() : QByteArray();
 }
 
-std::string MusicFile() { return rt::programPath("waw.mp3"); }
+std::string MusicFile() {
+  return rt::programPath("waw.mp3");
+}
 
 }  // namespace
 
@@ -41,7 +44,8 @@ void OnReminderCreated() {
   if (main_window::选择框_提醒音乐->checked()) return;
   const QByteArray music = ReminderMusic();
   // A file that cannot be written is not noticed: an earlier copy holds the same music.
-  rt::writeFile(MusicFile(), std::string_view(music.constData(), static_cast<std::size_t>(music.size())));
+  rt::writeFile(MusicFile(),
+                std::string_view(music.constData(), static_cast<std::size_t>(music.size())));
   audio::player().play(1, MusicFile());
 }
 
@@ -52,7 +56,9 @@ void OnReminderMoved() {
                   static_cast<int>(std::trunc(window.clientHeight() - 32.0)));
 }
 
-void OnReminderClosing() { audio::player().pause(); }
+void OnReminderClosing() {
+  audio::player().pause();
+}
 
 void OnMusicBoxClick() {
   if (!rt::isLoaded(ReminderWindow)) return;

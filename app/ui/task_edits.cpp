@@ -13,7 +13,9 @@ using namespace main_window;
 
 namespace {
 
-QWidget* Owner() { return &rt::window(MainWindow); }
+QWidget* Owner() {
+  return &rt::window(MainWindow);
+}
 
 void Box(const char* title, const char* text, int countdown) {
   kit::messageBox(title, text, {"确定"}, 1, Owner(), countdown);
@@ -103,7 +105,8 @@ void OnModifyClick() {
 
 void OnDeleteClick() {
   if (超级列表框EX1->currentRow() == 0) return;
-  if (kit::messageBox("告警 :在次确认！", "亲，你要删除任务记录吗！", {"确定", "取消"}, 1, Owner()) != 1)
+  if (kit::messageBox("告警 :在次确认！", "亲，你要删除任务记录吗！", {"确定", "取消"}, 1,
+                      Owner()) != 1)
     return;
   TaskValues values;
   values.key = CurrentCell(1);

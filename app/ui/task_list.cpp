@@ -25,7 +25,8 @@ void RebuildTaskList() {
     rt::processPendingEvents();
     list.deleteColumn(i - 1);
   }
-  for (const auto& title : titles) list.insertColumn(30, title);
+  for (const auto& title : titles)
+    list.insertColumn(30, title);
   list.setColumnWidthEx(1, 20);
   list.setColumnWidthEx(3, 50);
   list.refresh();
@@ -66,10 +67,13 @@ void SelectTaskAction() {
 void ShowFields(std::initializer_list<rt::Control<kit::ComboboxEx>> choosers,
                 std::initializer_list<const char*> columns) {
   auto column = columns.begin();
-  for (auto chooser : choosers) chooser->setShownText(taskRecordset->ReadFieldText(*column++));
+  for (auto chooser : choosers)
+    chooser->setShownText(taskRecordset->ReadFieldText(*column++));
 }
 
-std::string CurrentKindText() { return 超级列表框EX1->cellText(超级列表框EX1->currentRow(), 2); }
+std::string CurrentKindText() {
+  return 超级列表框EX1->cellText(超级列表框EX1->currentRow(), 2);
+}
 
 }  // namespace
 
@@ -118,7 +122,8 @@ void OnTaskSelected() {
     taskRecordset->CloseQuery();
   }
   if (CurrentKindText() == "星期") {
-    for (auto box : {选择框_星期一, 选择框_二, 选择框_三, 选择框_四, 选择框_五, 选择框_六, 选择框_日})
+    for (auto box :
+         {选择框_星期一, 选择框_二, 选择框_三, 选择框_四, 选择框_五, 选择框_六, 选择框_日})
       box->setCheckedState(false);
     LookUpCurrentTask();
     ShowWeeklyTaskFields();

@@ -12,11 +12,11 @@
 namespace audio {
 namespace {
 
-#define XH_SDL_CALLS(X)                                                        \
-  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_WasInit)      \
-  X(SDL_Quit) X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio)       \
-  X(Mix_HookMusicFinished) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic)    \
-  X(Mix_HaltMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)
+#define XH_SDL_CALLS(X)                                                                           \
+  X(SDL_SetHint)                                                                                  \
+  X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_WasInit) X(SDL_Quit) X(Mix_Init) X(Mix_Quit)    \
+      X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_HookMusicFinished) X(Mix_LoadMUS) X(Mix_FreeMusic) \
+          X(Mix_PlayMusic) X(Mix_HaltMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)
 
 // The calls of SDL2_mixer (and of SDL, which it brings along), looked up once.
 struct Sdl {

@@ -69,7 +69,8 @@ class Box : public QDialog {
   }
 
   QLineEdit* addField(std::string_view initial) {
-    auto* field = new QLineEdit(QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), this);
+    auto* field = new QLineEdit(
+        QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), this);
     field->setObjectName(QStringLiteral("field"));
     field->setFont(defaultFont());
     field->setMinimumHeight(24);
@@ -143,7 +144,8 @@ std::string inputBox(std::string_view title, std::string_view prompt,
   return fromQt(field->text());
 }
 
-void setBoxObserver(BoxObserver o) { observer() = std::move(o); }
+void setBoxObserver(BoxObserver o) {
+  observer() = std::move(o);
+}
 
 }  // namespace kit
-

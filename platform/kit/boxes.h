@@ -22,8 +22,7 @@ int messageBox(std::string_view title, std::string_view text,
 // The text in the field when the box closed, however it was closed.
 std::string inputBox(std::string_view title, std::string_view prompt,
                      const std::vector<std::string>& buttons, int defaultButton,
-                     std::string_view initialText, QWidget* owner, int width = 60,
-                     int height = 30);
+                     std::string_view initialText, QWidget* owner, int width = 60, int height = 30);
 
 // What a shown box says; the dialog's buttons are named "button1".., its field "field".
 struct BoxInfo {

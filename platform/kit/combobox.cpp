@@ -26,7 +26,9 @@ void ComboboxEx::setCurrentItem(int item) {
   setEditText(itemText(item - 1));
 }
 
-std::string ComboboxEx::shownText() const { return fromQt(currentText()); }
+std::string ComboboxEx::shownText() const {
+  return fromQt(currentText());
+}
 
 void ComboboxEx::setShownText(std::string_view text) {
   const QSignalBlocker blocker(this);

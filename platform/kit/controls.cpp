@@ -10,11 +10,14 @@ namespace kit {
 
 QString toQt(std::string_view text) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (text.find('\r') != std::string_view::npos) s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.find('\r') != std::string_view::npos)
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return s;
 }
 
-std::string fromQt(const QString& text) { return text.toStdString(); }
+std::string fromQt(const QString& text) {
+  return text.toStdString();
+}
 
 ButtonEx::ButtonEx(QWidget* parent) : QPushButton(parent) {
   setFont(defaultFont());
@@ -44,11 +47,10 @@ void ButtonEx::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
   painter.setFont(font());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   if (!vertical_) {
-    painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere,
-                     text());
+    painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere, text());
     return;
   }
   const QFontMetrics metrics(font());
@@ -83,8 +85,8 @@ void LabelEx::paintEvent(QPaintEvent* event) {
   if (glyph <= 0 || width() >= 2 * glyph) return QLabel::paintEvent(event);
   QPainter painter(this);
   painter.setFont(font());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   const int step = glyph + 3;
   int y = 0;
   for (const QChar c : text()) {
@@ -94,7 +96,9 @@ void LabelEx::paintEvent(QPaintEvent* event) {
   }
 }
 
-PictureEx::PictureEx(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+PictureEx::PictureEx(QWidget* parent) : QLabel(parent) {
+  setAlignment(Qt::AlignCenter);
+}
 
 void PictureEx::setPictureFile(const QString& file) {
   file_ = file;
@@ -129,7 +133,8 @@ RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
   connect(this, &QRadioButton::clicked, this, [this] {
     setChecked(true);
     if (parentWidget()) {
-      for (auto* sibling : parentWidget()->findChildren<RadiobuttonsEx*>(Qt::FindDirectChildrenOnly))
+      for (auto* sibling :
+           parentWidget()->findChildren<RadiobuttonsEx*>(Qt::FindDirectChildrenOnly))
         if (sibling != this) sibling->setChecked(false);
     }
     emit fired();

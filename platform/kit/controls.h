@@ -125,7 +125,9 @@ class EditboxEx : public QPlainTextEdit {
  public:
   explicit EditboxEx(QWidget* parent = nullptr);
   std::string content() const { return fromQt(toPlainText()); }
-  void setContent(std::string_view content) { setPlainText(QString::fromUtf8(content.data(), content.size())); }
+  void setContent(std::string_view content) {
+    setPlainText(QString::fromUtf8(content.data(), content.size()));
+  }
   bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 };

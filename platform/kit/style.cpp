@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QStyle>
 #include <QHash>
+#include <QStyle>
 #include <QWidget>
 
 namespace kit {
@@ -52,9 +52,13 @@ QFont font(const QString& face, int pixelSize) {
   return f;
 }
 
-QFont defaultFont() { return font(QStringLiteral("宋体"), 12); }
+QFont defaultFont() {
+  return font(QStringLiteral("宋体"), 12);
+}
 
-QFont kitFont() { return font(QStringLiteral("宋体"), 12); }
+QFont kitFont() {
+  return font(QStringLiteral("宋体"), 12);
+}
 
 void applySkin(QWidget& window) {
   // A palette rather than a style sheet: the same calm colours, without a style-sheet pass over

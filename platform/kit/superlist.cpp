@@ -39,11 +39,14 @@ void SuperlistboxEx::deleteColumn(int column) {
   if (column > columns_) return;
   // QTreeWidget drops only the last column: shift titles, widths and cells left first.
   auto shift = [&](QTreeWidgetItem* item) {
-    for (int c = column - 1; c + 1 < columns_; ++c) item->setText(c, item->text(c + 1));
+    for (int c = column - 1; c + 1 < columns_; ++c)
+      item->setText(c, item->text(c + 1));
   };
   shift(headerItem());
-  for (int c = column - 1; c + 1 < columns_; ++c) setColumnWidth(c, columnWidth(c + 1));
-  for (int r = 0; r < topLevelItemCount(); ++r) shift(topLevelItem(r));
+  for (int c = column - 1; c + 1 < columns_; ++c)
+    setColumnWidth(c, columnWidth(c + 1));
+  for (int r = 0; r < topLevelItemCount(); ++r)
+    shift(topLevelItem(r));
   --columns_;
   setColumnCount(columns_);
 }
@@ -59,7 +62,9 @@ void SuperlistboxEx::insertRow() {
     addTopLevelItem(new QTreeWidgetItem());
 }
 
-void SuperlistboxEx::beginRowBatch() { batching_ = true; }
+void SuperlistboxEx::beginRowBatch() {
+  batching_ = true;
+}
 
 void SuperlistboxEx::endRowBatch() {
   batching_ = false;
@@ -92,7 +97,9 @@ void SuperlistboxEx::setCellText(int row, int column, std::string_view text) {
   if (item && column >= 1 && column <= columns_) item->setText(column - 1, toQt(text));
 }
 
-void SuperlistboxEx::refresh() { viewport()->update(); }
+void SuperlistboxEx::refresh() {
+  viewport()->update();
+}
 
 void SuperlistboxEx::mousePressEvent(QMouseEvent* event) {
   QTreeWidget::mousePressEvent(event);

@@ -52,9 +52,8 @@ WindowEx::WindowEx(QWidget* parent)
     setGeometry(parent->rect());
   }
   connect(min_, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
-  connect(max_, &QAbstractButton::clicked, this, [this] {
-    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
-  });
+  connect(max_, &QAbstractButton::clicked, this,
+          [this] { window()->isMaximized() ? window()->showNormal() : window()->showMaximized(); });
   connect(close_, &QAbstractButton::clicked, this, &WindowEx::closeRequested);
 }
 
@@ -69,7 +68,9 @@ void WindowEx::setIcon(const QPixmap& icon) {
   update();
 }
 
-void WindowEx::setMaximizable(bool maximizable) { max_->setEnabled(maximizable); }
+void WindowEx::setMaximizable(bool maximizable) {
+  max_->setEnabled(maximizable);
+}
 
 void WindowEx::placeButtons() {
   const int right = width() - 1;

@@ -12,7 +12,9 @@ namespace {
 bool boxShown = true;
 }
 
-void setFatalBoxShown(bool shown) { boxShown = shown; }
+void setFatalBoxShown(bool shown) {
+  boxShown = shown;
+}
 
 void fatalError(std::string_view message) {
   const std::string text = "运行时出错!\r\n\r\n错误信息：" + std::string(message) + "\r\n";

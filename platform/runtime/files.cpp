@@ -1,7 +1,7 @@
 #include "runtime/files.h"
 
-#include <QSaveFile>
 #include <sys/stat.h>
+#include <QSaveFile>
 
 #include "runtime/runtime.h"
 

@@ -47,7 +47,9 @@ bool readEvents(const QJsonValue& value, std::map<QString, QString>& events) {
 
 }  // namespace
 
-bool isKnownKind(const QString& kind) { return kinds().count(kind) != 0; }
+bool isKnownKind(const QString& kind) {
+  return kinds().count(kind) != 0;
+}
 
 bool isEventOf(const QString& kind, const QString& event) {
   auto it = kinds().find(kind);
@@ -68,7 +70,8 @@ bool parseLayout(const QByteArray& json, WindowLayout& layout, QString& error) {
   layout.caption = w.value(QStringLiteral("caption")).toString();
   layout.start = w.value(QStringLiteral("start")).toString(QStringLiteral("design"));
   layout.maximizeBox = w.value(QStringLiteral("maximizeBox")).toBool(false);
-  if (layout.name.isEmpty() || layout.id <= 0 || !readRect(w.value(QStringLiteral("design")), layout.design) ||
+  if (layout.name.isEmpty() || layout.id <= 0 ||
+      !readRect(w.value(QStringLiteral("design")), layout.design) ||
       !readEvents(w.value(QStringLiteral("events")), layout.events)) {
     error = QStringLiteral("window settings");
     return false;

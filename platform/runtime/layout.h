@@ -24,8 +24,8 @@ struct WindowLayout {
   QString name;
   int id = 0;
   QString caption;
-  QRect design;         // design place and size (outer)
-  QString start;        // "centerScreen" or "design"
+  QRect design;   // design place and size (outer)
+  QString start;  // "centerScreen" or "design"
   bool maximizeBox = false;
   std::map<QString, QString> events;  // created, moved, sizeChanged, destroying
   std::vector<ControlLayout> controls;

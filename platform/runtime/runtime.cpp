@@ -48,7 +48,8 @@ void destroyNow(int id) {
   std::vector<int> owned;
   for (const auto& [other, window] : state().windows)
     if (window && window->owner() == w) owned.push_back(other);
-  for (int other : owned) destroyNow(other);
+  for (int other : owned)
+    destroyNow(other);
   w->raiseDestroying();
   state().windows.erase(id);
   w->hide();
@@ -92,7 +93,8 @@ void initialise(StartupOptions options) {
         if (!s.handlers.count(handler.toStdString())) fatalError("载入窗口模板数据段出错!");
     };
     names(layout.events);
-    for (const ControlLayout& c : layout.controls) names(c.events);
+    for (const ControlLayout& c : layout.controls)
+      names(c.events);
     s.layouts[layout.id] = std::move(layout);
   }
 }
@@ -105,7 +107,8 @@ void addExitRoutine(void (*routine)()) {
 void runExitRoutines() {
   if (state().exitRoutinesRan) return;
   state().exitRoutinesRan = true;
-  for (auto routine : state().exitRoutines) routine();
+  for (auto routine : state().exitRoutines)
+    routine();
 }
 
 bool loadWindow(WindowId id, std::optional<WindowId> owner, bool modal) {
@@ -137,7 +140,9 @@ bool loadWindow(WindowId id, std::optional<WindowId> owner, bool modal) {
   return true;
 }
 
-bool isLoaded(WindowId id) { return find(id.value) != nullptr; }
+bool isLoaded(WindowId id) {
+  return find(id.value) != nullptr;
+}
 
 void destroyWindow(WindowId id) {
   QTimer::singleShot(0, qApp, [value = id.value] { destroyNow(value); });
@@ -154,10 +159,13 @@ QObject* findControl(WindowId window, int id) {
   return w ? w->control(id) : nullptr;
 }
 
-void missingControl() { fatalError("指定窗口或窗口组件不存在或尚未载入"); }
+void missingControl() {
+  fatalError("指定窗口或窗口组件不存在或尚未载入");
+}
 
 void endProgram() {
-  while (!state().windows.empty()) destroyNow(state().windows.begin()->first);
+  while (!state().windows.empty())
+    destroyNow(state().windows.begin()->first);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   runExitRoutines();
   state().exitRoutines.clear();
@@ -178,11 +186,19 @@ void processPendingEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-const std::string& programDirectory() { return state().programDirectory; }
-const std::string& programFileName() { return state().programFileName; }
+const std::string& programDirectory() {
+  return state().programDirectory;
+}
+const std::string& programFileName() {
+  return state().programFileName;
+}
 
-int screenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
-int screenHeight() { return QGuiApplication::primaryScreen()->geometry().height(); }
+int screenWidth() {
+  return QGuiApplication::primaryScreen()->geometry().width();
+}
+int screenHeight() {
+  return QGuiApplication::primaryScreen()->geometry().height();
+}
 
 void moveControl(QWidget& control, int left, int top, int width, int height) {
   const QRect now = control.geometry();

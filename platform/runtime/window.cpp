@@ -2,10 +2,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QJsonObject>
 #include <QMoveEvent>
 #include <QPixmap>
+#include <QScreen>
 
 #include "kit/combobox.h"
 #include "kit/controls.h"
