@@ -21,6 +21,7 @@
 
 #include "app/program.h"
 #include "app/ui/main_window_ids.h"
+#include "gui_steps.h"
 #include "recording_shell.h"
 #include "runtime/runtime.h"
 #include "runtime/timer.h"
@@ -29,16 +30,6 @@ using namespace main_window;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Click(QWidget& widget) {
-  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // Typed into the chooser's field, as hourly mode lets the user do.
 void Type(const rt::Control<kit::ComboboxEx>& chooser, int value) {

@@ -16,6 +16,7 @@
 #include "app/ui/main_window_ids.h"
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
+#include "gui_steps.h"
 #include "recording_shell.h"
 #include "runtime/runtime.h"
 #include "runtime/window.h"
@@ -25,17 +26,6 @@ using reminder_window::ReminderWindow;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Click(QWidget& widget) {
-  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-
-// Runs the event loop for a while, so that the display has settled before the next run.
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 void BM_ReminderOpen(benchmark::State& state) {
   QEventLoop loop;

@@ -18,6 +18,7 @@
 #include "app/handlers.h"
 #include "app/program.h"
 #include "app/ui/main_window_ids.h"
+#include "gui_steps.h"
 #include "kit/boxes.h"
 #include "recording_shell.h"
 #include "runtime/runtime.h"
@@ -26,10 +27,6 @@ using namespace main_window;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Click(QWidget& widget) {
-  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
 
 std::string DatabaseFile(const QTemporaryDir& dir) {
   return (dir.path() + "/XHdate.dll").toStdString();
