@@ -7,6 +7,8 @@
 //   short.mp3
 #include <gtest/gtest.h>
 
+#include "support/child_run.h"
+
 #include <SDL_mixer.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -200,46 +202,11 @@ TEST_F(AudioTest, WhatCannotBePlayedRemovesTheEarlierMusicAndIsSilent) {
   }
 }
 
-// A fresh process is the only way to meet SDL before it has opened a device.
-bool inChild() {
-  return std::getenv("XH_AUDIO_CHILD") != nullptr;
-}
-
-// Runs the current test again in a new process with the given audio driver; the child takes
-// the inChild() branch. Gives "exit 0" when the child passed and ended cleanly.
-std::string runInChild(const std::string& driver) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter =
-      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  std::string self = "/proc/self/exe";
-  std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view var = *e;
-    if (!var.starts_with("SDL_AUDIODRIVER=") && !var.starts_with("XH_AUDIO_CHILD=")) {
-      vars.emplace_back(var);
-    }
-  }
-  vars.push_back("SDL_AUDIODRIVER=" + driver);
-  vars.push_back("XH_AUDIO_CHILD=1");
-  std::vector<char*> envp;
-  for (std::string& var : vars)
-    envp.push_back(var.data());
-  envp.push_back(nullptr);
-
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    return "no child started";
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return "child lost";
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "exit " + std::to_string(WEXITSTATUS(status));
-}
+using testing_support::inTestChild;
+using testing_support::runTestInChild;
 
 TEST(AudioProcess, NoAudioDriverMeansSilence) {
-  if (inChild()) {
+  if (inTestChild()) {
     audio::Player& player = audio::player();
     player.play(1, kReminderMusic);
     EXPECT_EQ(player.state(), State::None);
@@ -250,16 +217,16 @@ TEST(AudioProcess, NoAudioDriverMeansSilence) {
     EXPECT_EQ(player.state(), State::None);
     return;
   }
-  EXPECT_EQ(runInChild("no-such-driver"), "exit 0");
+  EXPECT_EQ(runTestInChild("no-such-driver"), "exit 0");
 }
 
 TEST(AudioProcess, EndsCleanlyWhileMusicPlays) {
-  if (inChild()) {
+  if (inTestChild()) {
     audio::player().play(1, kReminderMusic);
     EXPECT_EQ(audio::player().state(), State::Playing);
     return;  // the process ends with the music playing
   }
-  EXPECT_EQ(runInChild("dummy"), "exit 0");
+  EXPECT_EQ(runTestInChild("dummy"), "exit 0");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
+#include "support/child_run.h"
 #include "support/fake_player.h"
 #include "support/immutable.h"
 #include "support/program_fixture.h"
@@ -412,44 +413,10 @@ TEST_F(ReminderWithRealPlayerTest, UnwritableMusicFileOpensTheWindowWithNoMessag
   }
 }
 
-// A fresh process is the only way to meet SDL before it has opened a device.
-// The child starts in `dir`: the program makes its own folder the current one, and an earlier
-// test's folder may be gone.
-std::string runInChild(const std::string& driver, const std::string& dir) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter =
-      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  std::string self = "/proc/self/exe";
-  std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view var = *e;
-    if (!var.starts_with("SDL_AUDIODRIVER=") && !var.starts_with("XH_REMINDER_CHILD="))
-      vars.emplace_back(var);
-  }
-  vars.push_back("SDL_AUDIODRIVER=" + driver);
-  vars.push_back("XH_REMINDER_CHILD=1");
-  std::vector<char*> envp;
-  for (std::string& var : vars)
-    envp.push_back(var.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return "no child started";
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return "child lost";
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "exit " + std::to_string(WEXITSTATUS(status));
-}
-
 TEST_F(ReminderWithRealPlayerTest, NoAudioDriverOpensTheWindowSilently) {
-  if (std::getenv("XH_REMINDER_CHILD") == nullptr) {
-    EXPECT_EQ(runInChild("no-such-driver", programDir.path().toStdString()), "exit 0");
+  if (!testing_support::inTestChild()) {
+    EXPECT_EQ(testing_support::runTestInChild("no-such-driver", programDir.path().toStdString()),
+              "exit 0");
     return;
   }
   start();
