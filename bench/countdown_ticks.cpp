@@ -70,9 +70,7 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 120;
   bench::RecordingShell shell;
   QTemporaryDir dir;
-  const std::string command =
-      std::string(XH_MAKE_TASK_DB) + " '" + dir.path().toStdString() + "' >/dev/null";
-  if (!dir.isValid() || std::system(command.c_str()) != 0) return 1;
+  if (!MakeTaskDatabase(dir)) return 1;
   StartProgram(dir.path().toStdString());
   if (&shell::current() != &shell) {
     std::fprintf(stderr, "countdown_ticks: the recording shell is not in place; not started\n");

@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   bench::RecordingShell shell;
   QTemporaryDir dir;
-  const std::string command =
-      std::string(XH_MAKE_TASK_DB) + " '" + dir.path().toStdString() + "' >/dev/null";
-  if (!dir.isValid() || std::system(command.c_str()) != 0) return 1;
+  if (!MakeTaskDatabase(dir)) return 1;
   StartProgram(dir.path().toStdString());
   Settle(300);
   benchmark::Initialize(&argc, argv);

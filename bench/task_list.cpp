@@ -34,9 +34,7 @@ std::string DatabaseFile(const QTemporaryDir& dir) {
 
 // The three kinds in turn, as a user's list would hold them.
 bool MakeDatabase(const QTemporaryDir& dir, int rows) {
-  const std::string command =
-      std::string(XH_MAKE_TASK_DB) + " '" + dir.path().toStdString() + "' >/dev/null";
-  if (std::system(command.c_str()) != 0) return false;
+  if (!MakeTaskDatabase(dir)) return false;
   sqlite3* db = nullptr;
   if (sqlite3_open(DatabaseFile(dir).c_str(), &db) != SQLITE_OK) return false;
   sqlite3_stmt* insert = nullptr;

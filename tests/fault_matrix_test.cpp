@@ -303,13 +303,8 @@ class FaultMatrixTest : public testing_support::TaskProgramTest {
   }
   Boxes shown() const {
     Boxes out;
-    for (const kit::BoxInfo& b : boxes) {
-      std::string buttons;
-      for (const std::string& caption : b.buttons)
-        buttons += (buttons.empty() ? "" : ",") + caption;
-      out.list.push_back((b.input ? "input " : "") + b.title + "|" + b.text + "|" + buttons + "|" +
-                         std::to_string(b.countdownMs));
-    }
+    for (const kit::BoxInfo& b : boxes)
+      out.list.push_back(testing_support::boxLine(b, false));
     return out;
   }
   static bool inTransaction() { return sqlite3_get_autocommit(taskDatabase->handle()) == 0; }

@@ -111,13 +111,8 @@ class TaskEditsTest : public testing_support::TaskProgramTest {
   }
   Texts shown() const {
     Texts out;
-    for (const kit::BoxInfo& b : boxes) {
-      std::string buttons;
-      for (const std::string& caption : b.buttons)
-        buttons += (buttons.empty() ? "" : ",") + caption;
-      out.push_back((b.input ? "input " : "") + b.title + "|" + b.text + "|" + buttons + "|" +
-                    std::to_string(b.defaultButton) + "|" + std::to_string(b.countdownMs));
-    }
+    for (const kit::BoxInfo& b : boxes)
+      out.push_back(testing_support::boxLine(b, true));
     return out;
   }
   std::string dump() { return dumpTasks(dbPath()); }

@@ -45,6 +45,17 @@ inline void pickAction(int item) {
   QApplication::processEvents();
 }
 
+// A shown box as one line: "input " for an input box, then title|text|buttons, the default
+// button when asked for, and the countdown.
+inline std::string boxLine(const kit::BoxInfo& b, bool withDefaultButton) {
+  std::string buttons;
+  for (const std::string& caption : b.buttons)
+    buttons += (buttons.empty() ? "" : ",") + caption;
+  std::string line = (b.input ? "input " : "") + b.title + "|" + b.text + "|" + buttons + "|";
+  if (withDefaultButton) line += std::to_string(b.defaultButton) + "|";
+  return line + std::to_string(b.countdownMs);
+}
+
 inline void makeTaskDatabase(const QString& dir) {
   const std::string command =
       std::string(XH_MAKE_TASK_DB) + " '" + dir.toStdString() + "' >/dev/null";
