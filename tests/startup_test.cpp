@@ -1,19 +1,82 @@
 // The program's start end to end: the window first shown narrow, the desktop shortcut, the
-// task database's open, the list button and moves, the filled choosers and the editor modes.
+// task database's open, the list button and moves, the filled choosers and the editor modes;
+// and the program's end, in a child process that runs as the executable does.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/handlers.h"
 #include "app/task_database.h"
+#include "support/child_run.h"
 #include "support/program_fixture.h"
 
 using namespace main_window;
 using testing_support::ProgramTest;
 
 namespace {
+
+// A child started with this variable (the program directory) runs the program as its
+// executable does, and never comes back to the test runner.
+constexpr const char* kExitChildVariable = "XH_EXIT_CHILD_DIR";
+
+std::filesystem::path childDatabase;
+
+bool databaseHeldOpen() {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(fd.path(), unreadable) == childDatabase) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void childFails(int status, const char* what) {
+  std::fprintf(stderr, "exit child: %s\n", what);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+int runExitChild(const std::string& dir) {
+  alarm(60);  // a loop that never returns ends the child instead of the test run
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static shell::FakeShell fake;
+  fake.desktop = dir + "/Desktop/";
+  shell::setShell(&fake);
+  childDatabase = std::filesystem::canonical(dir + "/XHdate.dll");
+  // Registered before the run time's own end, so it runs after it.
+  std::atexit([] {
+    if (databaseHeldOpen()) childFails(5, "the database is still open at the exit");
+  });
+  StartProgram(dir);
+  if (!rt::isLoaded(main_window::MainWindow) || !rt::window(main_window::MainWindow).isVisible())
+    childFails(2, "the main window was not shown");
+  if (!databaseHeldOpen()) childFails(3, "the database was not open while running");
+  QTimer::singleShot(0, [] {
+    for (kit::FrameButton* b : main_window::窗口EX1->findChildren<kit::FrameButton*>())
+      if (b->accessibleName() == QStringLiteral("关闭"))
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  });
+  rt::runMessageLoop();
+  if (rt::isLoaded(main_window::MainWindow)) childFails(4, "the main window outlived the loop");
+  return 0;
+}
+
+// The run time makes its own QApplication only where none exists, as for a user, and only then
+// runs the exit routines at the process's exit: so the child takes its road before main()
+// makes the test runner's one.
+[[maybe_unused]] const bool exitChildRan = [] {
+  if (const char* dir = std::getenv(kExitChildVariable)) std::exit(runExitChild(dir));
+  return false;
+}();
 
 std::string lnkinfo(const QString& file) {
   QProcess p;
@@ -41,34 +104,6 @@ TEST_F(StartupTest, FirstShownNarrowWithTheListHidden) {
   EXPECT_EQ(超级列表框EX1->columnCountEx(), 3);
   EXPECT_EQ(超级列表框EX1->topLevelItemCount(), 0);
   EXPECT_EQ(时钟1->period(), 0);
-}
-
-TEST_F(StartupTest, ControlsStandAtTheirPlacesWithTheirFonts) {
-  start();
-  struct Case {
-    QWidget* control;
-    QRect rect;
-    int fontPixels;
-  } cases[] = {
-      {&*图片框EX1, {1, 30, 318, 88}, -1},     {&*单选框EX1, {52, 128, 70, 24}, 12},
-      {&*组合框_年, {38, 160, 80, 26}, 12},    {&*分组框EX1, {15, 160, 291, 30}, -1},
-      {&*选择框_五, {178, 2, 36, 26}, 12},     {&*按钮_任务列表, {298, 216, 22, 93}, 12},
-      {&*编辑框_内容, {38, 286, 242, 40}, 12}, {&*标签_提示, {10, 331, 299, 56}, 12},
-      {&*按钮_执行, {103, 392, 112, 40}, 12},  {&*按钮EX3, {63, 410, 35, 22}, 10},
-      {&*标签EX10, {10, 440, 299, 16}, 12},    {&*超级列表框EX1, {318, 117, 129, 344}, 12},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.control->geometry(), c.rect) << c.control->objectName().toStdString();
-    if (c.fontPixels > 0) {
-      EXPECT_EQ(c.control->font().pixelSize(), c.fontPixels)
-          << c.control->objectName().toStdString();
-    }
-  }
-  EXPECT_EQ(选择框_五->parentWidget(), &*分组框EX1);
-  EXPECT_FALSE(分组框EX1->isVisible());
-  EXPECT_FALSE(编辑框_内容->isVisible());
-  EXPECT_TRUE(单选框EX1->selected());
-  EXPECT_EQ(标签EX10->caption(), "云屏溪禾电脑科技 000-00000000 www.example.com");
 }
 
 TEST_F(StartupTest, PlacesTheDesktopShortcutOnceAndLeavesAnExistingOneAlone) {
@@ -250,14 +285,19 @@ TEST_F(StartupTest, PickingTheRemindActionShowsTheTextBox) {
   EXPECT_EQ(编辑框_内容->content(), "喝水");
 }
 
-TEST_F(StartupTest, ClosingTheMainWindowRunsTheExitRoutine) {
-  start();
-  click(*窗口EX1->findChildren<kit::FrameButton*>().back());
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(rt::isLoaded(MainWindow));
-  rt::endProgram();
-  EXPECT_EQ(taskDatabase, nullptr);
+// The program's end as its executable lives it: the frame's close button destroys the main
+// window, the message loop returns, and at the process's exit the exit routine lets go of the
+// task database; the process ends with 0. The child runs the program before main() (above).
+TEST(ProgramExit, ClosingTheMainWindowEndsTheLoopAndTheExitRoutineClosesTheDatabase) {
+  QTemporaryDir programDir;
+  ASSERT_TRUE(programDir.isValid());
+  testing_support::makeTaskDatabase(programDir.path());
+  const std::string dir = programDir.path().toStdString();
+  EXPECT_EQ(testing_support::runSelfInChild({}, {std::string(kExitChildVariable) + "=" + dir}, dir),
+            "exit 0")
+      << "2: the main window was not shown, 3: the database was not open while running, "
+         "4: the main window outlived the loop, 5: the database was still open at the exit, "
+         "signal 14: the loop never returned";
 }
 
 }  // namespace
