@@ -53,6 +53,13 @@ std::string show(rt::DateTime t) {
   return text;
 }
 
+// The six countdown values as one line.
+std::string stateText(const CountdownState& c) {
+  return "target " + show(c.TargetTime) + ", remaining " + std::to_string(c.RemainingSeconds) +
+         ", weekdays " + c.WeekdayList + ", today " + show(c.TaskTimeToday) + ", search " +
+         show(c.SearchDay) + ", name " + c.RunningWeekdayName;
+}
+
 rt::DateTime at(int year, int month, int day, int hour, int minute, int second) {
   return rt::DateTime::make(year, month, day, hour, minute, second);
 }
@@ -503,7 +510,8 @@ class TaskSelectedDuringACountdown : public CountdownTest {
         "INSERT INTO renwu (leixing, name, 年, 月, 日, 点, 分, 秒, 任务, 星期, 内容) VALUES "
         "(1, '单次', 2030, 1, 1, 9, 0, 0, 1, NULL, ''),"
         "(2, '星期', NULL, NULL, NULL, 9, 0, 0, 2, '2|4', ''),"
-        "(3, '小时', NULL, NULL, NULL, 0, 0, 5, 3, NULL, '')");
+        "(3, '小时', NULL, NULL, NULL, 0, 0, 5, 3, NULL, ''),"
+        "(1, '提醒', 2030, 6, 7, 7, 15, 30, 4, NULL, '喝水')");
   }
 };
 
@@ -550,6 +558,49 @@ TEST_F(TaskSelectedDuringACountdown, AWeeklyTaskKeepsCountingWithItsActionAndThe
   EXPECT_NE(时钟1->period(), 0);
 }
 
+// The list stays usable during a countdown. A selection rewrites the editor, the disabled
+// controls included, and leaves the countdown's own values alone; so the task selected last
+// decides what the tick carries out.
+TEST_F(TaskSelectedDuringACountdown, TheTaskSelectedLastDecidesTheActionAndTheCountStays) {
+  pickAction(1);
+  click(*单选框_小时任务);
+  setTimes("0", "0", "4");
+  press();
+  tick();
+  ASSERT_EQ(Countdown.RemainingSeconds, 3);
+  const std::string before = stateText(Countdown);
+  EXPECT_TRUE(超级列表框EX1->isEnabled());
+
+  clickRow(2);
+  EXPECT_TRUE(单选框EX2->selected());
+  EXPECT_TRUE(选择框_星期一->checked());
+  EXPECT_TRUE(选择框_三->checked());
+  EXPECT_EQ(组合框_点->shownText(), "9");
+  EXPECT_EQ(组合框_任务列表->shownText(), "重启");
+
+  clickRow(4);
+  EXPECT_TRUE(单选框EX1->selected());
+  EXPECT_FALSE(单选框EX2->selected());
+  EXPECT_FALSE(单选框_小时任务->selected());
+  const std::pair<kit::ComboboxEx*, const char*> shown[] = {
+      {&*组合框_年, "2030"}, {&*组合框_月, "6"},  {&*组合框_日, "7"},
+      {&*组合框_点, "7"},    {&*组合框_分, "15"}, {&*组合框_秒, "30"}};
+  for (const auto& [chooser, text] : shown)
+    EXPECT_EQ(chooser->shownText(), text) << chooser->objectName().toStdString();
+  EXPECT_EQ(组合框_任务列表->shownText(), "提醒");
+  EXPECT_EQ(编辑框_内容->content(), "喝水");
+  EXPECT_EQ(标签_提示->caption(), "亲爱的，我等待你的差遣......");
+  expectEnabled(editingControls(), false);
+  EXPECT_EQ(stateText(Countdown), before);
+
+  tickAfter(1);
+  EXPECT_EQ(标签_提示->caption(), running("0天0小时0分2秒")) << "the same count goes on";
+  tickAfter(1);
+  EXPECT_TRUE(fake->shutDowns.empty()) << "the first task's 关机 is not carried out";
+  ASSERT_TRUE(rt::isLoaded(reminder_window::ReminderWindow));
+  EXPECT_EQ(reminder_window::标签EX1->caption(), "喝水");
+}
+
 class WeeklyCountdown : public CountdownTest {
  protected:
   void startWeekly(rt::DateTime now, std::vector<kit::ChoiceboxEx*> weekdays, const char* hour) {
@@ -561,13 +612,14 @@ class WeeklyCountdown : public CountdownTest {
     press();
   }
 
-  // Fires ticks one second apart, as a running timer brings them, up to the next action;
-  // the clock at the action, or nullopt when none came within `limit` ticks.
+  // Fires ticks as a running timer brings them, each when the period set before it runs out
+  // (10 ms: within the same second; 1000 ms: one second later), up to the next action; the
+  // clock at the action, or nullopt when none came within `limit` ticks.
   std::optional<rt::DateTime> runToTheNextAction(long limit) {
     rt::Timer& timer = *时钟1;
     const std::size_t actions = fake->shutDowns.size();
     for (long i = 0; i < limit; ++i) {
-      clock = clock.addSeconds(1);
+      clock = clock.addSeconds(timer.period() / 1000);
       timer.fire();
       if (fake->shutDowns.size() != actions) return clock;
     }
@@ -603,6 +655,66 @@ TEST_F(WeeklyCountdown, EachOccurrenceActsOneSecondBeforeItsTime) {
   }
   EXPECT_EQ(fake->shutDowns, (Shutdowns{{1, false}, {1, false}, {1, false}}));
   EXPECT_EQ(按钮_执行->caption(), "停止");
+}
+
+// Sunday is code 1, the box 日, and the week's last in the list: found on its own, after a
+// Saturday night's midnight, and after a Saturday occurrence; each acts a second before its time.
+TEST_F(WeeklyCountdown, SundayIsFoundAlsoAcrossSaturdayMidnight) {
+  struct Occurrence {
+    rt::DateTime target;
+    const char* name;
+  };
+  struct Row {
+    const char* name;
+    rt::DateTime start;
+    std::vector<rt::Control<kit::ChoiceboxEx>> weekdays;  // outlive a restart
+    const char* times[3];
+    const char* list;
+    std::vector<Occurrence> occurrences;
+  };
+  // 27 May 2017 is a Saturday, 28 May a Sunday.
+  const Row rows[] = {
+      {"Sunday morning",
+       at(2017, 5, 28, 8, 0, 0),
+       {选择框_日},
+       {"9", "0", "0"},
+       "1",
+       {{at(2017, 5, 28, 9, 0, 0), "星期日"}}},
+      {"Saturday 23:59:58 for Sunday 00:00:01",
+       at(2017, 5, 27, 23, 59, 58),
+       {选择框_日},
+       {"0", "0", "1"},
+       "1",
+       {{at(2017, 5, 28, 0, 0, 1), "星期日"}}},
+      {"Saturday and Sunday at 23:59:59, from Saturday 23:59:58",
+       at(2017, 5, 27, 23, 59, 58),
+       {选择框_日, 选择框_六},
+       {"23", "59", "59"},
+       "7|1",
+       {{at(2017, 5, 27, 23, 59, 59), "星期六"}, {at(2017, 5, 28, 23, 59, 59), "星期日"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    restart();
+    clock = row.start;
+    click(*单选框EX2);
+    for (const auto& box : row.weekdays)
+      box->setCheckedState(true);
+    setTimes(row.times[0], row.times[1], row.times[2]);
+    press();
+    ASSERT_EQ(Countdown.WeekdayList, row.list);
+    for (const Occurrence& o : row.occurrences) {
+      SCOPED_TRACE(show(o.target));
+      const std::optional<rt::DateTime> acted = runToTheNextAction(8 * 86400);
+      ASSERT_TRUE(acted) << "no action within eight days";
+      EXPECT_EQ(show(*acted), show(o.target.addSeconds(-1)));
+      EXPECT_EQ(show(Countdown.TargetTime), show(o.target));
+      EXPECT_EQ(std::string(Countdown.RunningWeekdayName), o.name);
+      EXPECT_EQ(标签_提示->caption(), runningWeekly(o.name, "0天0小时0分1秒"));
+    }
+    EXPECT_EQ(fake->shutDowns, Shutdowns(row.occurrences.size(), {1, false}));
+    EXPECT_EQ(按钮_执行->caption(), "停止");
+  }
 }
 
 // Started after Monday's time: one day per tick, Tuesday to Sunday, then the next Monday.
