@@ -459,6 +459,20 @@ TEST_F(DesktopFaultTest, AReadOnlyDesktopFolderGetsNoShortcut) {
             QStringList{});
 }
 
+// A link of the shortcut's name is there, whatever it points to: left alone, and nothing is
+// written where it points.
+TEST_F(DesktopFaultTest, ADanglingLinkOfTheShortcutsNameIsLeftAlone) {
+  QDir().mkpath(desktopDir);
+  const QString link = desktopDir + QStringLiteral("溪禾定时器.lnk");
+  const QString target = homeDir.path() + QStringLiteral("/planted.lnk");
+  ASSERT_TRUE(QFile::link(target, link));
+  start();
+  expectUsualStart();
+  EXPECT_TRUE(fake->shortcuts.empty()) << "a shortcut was written over the link";
+  EXPECT_FALSE(QFileInfo::exists(target)) << "a file appeared where the link points";
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+}
+
 // ---- Hostile chooser texts ----
 
 struct Chooser {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "shell/logind_power.h"
+#include "shell/shell.h"
 #include "support/private_bus.h"
 
 namespace {
@@ -188,11 +189,12 @@ class PowerTest : public ::testing::Test {
   std::vector<QDBusUnixFileDescriptor> inhibitors;
 };
 
+// Through the shell the program uses when no test has put a fake in its place.
 TEST_F(PowerTest, EachModeAsksFirstThenCallsItsMethodInteractively) {
   for (const Mode& m : kModes) {
     for (const bool force : {false, true}) {
       clearCalls();
-      shell::logindShutDown(m.mode, force);
+      shell::current().shutDown(m.mode, force);
       EXPECT_EQ(calls(), carriedOut(m, force)) << "mode " << m.mode << ", force " << force;
     }
   }

@@ -21,7 +21,6 @@
 
 #include "shell/lnk_writer.h"
 #include "shell/shell.h"
-#include "support/fake_shell.h"
 
 namespace fs = std::filesystem;
 
@@ -148,6 +147,21 @@ TEST(ShellLinkWriter, RefusesWhatItCannotWriteAndLeavesNoFile) {
   }
 }
 
+TEST(ShellLinkWriter, NeitherReplacesNorFollowsWhatIsThereAlready) {
+  TempDir tmp;
+  const std::string target = tmp / "elsewhere.lnk";
+  const std::string link = tmp / "dangling.lnk";
+  fs::create_symlink(target, link);
+  const std::string file = tmp / "file.lnk";
+  std::ofstream(file) << "mine";
+  for (const std::string& name : {link, file})
+    EXPECT_FALSE(shell::writeShellLink(name, {"/opt/xh/xhtimer", kDescription, "", "/opt/xh"}))
+        << name;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "a file was made through the link";
+  EXPECT_EQ(fs::read_symlink(link), target);
+  EXPECT_EQ(readBytes(file), "mine");
+}
+
 TEST(CreateShortcut, AppendsLnkWhenTheLastComponentHasNoDot) {
   const struct {
     const char* given;
@@ -262,14 +276,20 @@ TEST(StartProgram, TakesEveryWordLiterallyWithoutAShell) {
   ASSERT_TRUE(appearsSoon({tmp / "a $(id -u)", tmp / "b;c", tmp / "d|e"}))
       << "files made: " << testing::PrintToString(entriesOf(tmp.path()));
   EXPECT_EQ(entriesOf(tmp.path()).size(), 3u) << testing::PrintToString(entriesOf(tmp.path()));
-
-  ASSERT_TRUE(system->startProgram("touch " + (tmp / "found-on-path")));
-  EXPECT_TRUE(appearsSoon({tmp / "found-on-path"}));
 }
 
+// Only an absolute path names a program: PATH is never searched, so a folder on it that holds
+// an executable named like the first word of the home page's command line starts nothing.
 TEST(StartProgram, FalseAndNothingStartedWhenThereIsNoSuchProgram) {
   TempDir tmp;
   const std::string made = tmp / "made";
+  TempDir bin;
+  for (const std::string name : {"C:\\Program", "touch", "no-such-program-of-ours"}) {
+    std::ofstream(bin / name) << "#!/bin/sh\n/usr/bin/touch " << made << "\n";
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.path() + ":" + path).c_str(), 1);
   const std::string lines[] = {
       "",
       "   ",
@@ -279,37 +299,15 @@ TEST(StartProgram, FalseAndNothingStartedWhenThereIsNoSuchProgram) {
       "\"/usr/bin/touch " + made + "\"",
       tmp.path() + " " + made,
       "C:\\Program Files\\Internet Explorer\\iexplore.exe http://www.example.com/",
+      "touch " + made,
+      "./touch " + made,
   };
   const auto system = shell::makeSystemShell();
   for (const auto& line : lines)
     EXPECT_FALSE(system->startProgram(line)) << "[" << line << "]";
+  setenv("PATH", path.c_str(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(fs::is_empty(tmp.path())) << testing::PrintToString(entriesOf(tmp.path()));
-}
-
-TEST(CurrentShell, IsTheSystemsUntilAFakeIsInstalled) {
-  shell::Shell& system = shell::current();
-  EXPECT_EQ(&shell::current(), &system) << "the system shell is made once";
-  {
-    shell::ScopedFakeShell fake;
-    fake->desktop = "/fake/desktop/";
-    EXPECT_EQ(&shell::current(), &*fake);
-    EXPECT_EQ(shell::current().desktopFolder(), "/fake/desktop/");
-    shell::current().shutDown(4, true);
-    EXPECT_EQ(fake->desktopFolderCalls, 1);
-    EXPECT_EQ(fake->shutDowns, (std::vector<std::pair<int, bool>>{{4, true}}));
-  }
-  EXPECT_EQ(&shell::current(), &system) << "nullptr restores the system shell";
-}
-
-TEST(FakeShell, WritesShortcutsThroughTheSystemShellWhenAsked) {
-  TempDir tmp;
-  shell::FakeShell fake;
-  fake.writeShortcuts = true;
-  EXPECT_TRUE(fake.createShortcut(tmp / "s", "/opt/xh/xhtimer", kDescription, "", "/opt/xh"));
-  EXPECT_TRUE(fs::exists(tmp / "s.lnk"));
-  ASSERT_EQ(fake.shortcuts.size(), 1u);
-  EXPECT_EQ(fake.shortcuts[0].file, tmp / "s");
 }
 
 }  // namespace

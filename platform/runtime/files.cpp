@@ -8,8 +8,9 @@
 namespace rt {
 
 bool fileExists(const std::string& name) {
+  // The name itself counts, not what it points to: a dangling link is there too.
   struct stat info {};
-  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+  return !name.empty() && ::lstat(name.c_str(), &info) == 0;
 }
 
 bool writeFile(const std::string& name, std::string_view bytes) {

@@ -6,7 +6,7 @@
 
 namespace rt {
 
-// True for a file or a directory of that name.
+// True for a file or a directory of that name, or a symbolic link wherever it points.
 bool fileExists(const std::string& name);
 // Creates or replaces the file with the bytes; the old content stays whole until the new one
 // is complete. True when done.

@@ -3,6 +3,10 @@
 // No item ID list: a reader finds the target through the link info.
 #include "shell/lnk_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -228,13 +232,20 @@ bool writeShellLink(const std::string& file, const ShellLinkFields& fields) noex
   try {
     Bytes link;
     if (file.empty() || !buildLink(fields, link)) return false;
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) return false;
+    // A new file only: whatever stands under that name already, a dangling link included,
+    // is neither followed nor replaced.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
     const std::string& data = link.data();
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(file.c_str());
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < data.size();) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(file.c_str());
     return ok;
   } catch (...) {
     return false;

@@ -17,9 +17,9 @@ struct ShellLinkFields {
 // The window state every shortcut is given (SW_SHOW).
 inline constexpr unsigned kShortcutShowCommand = 5;
 
-// Writes the link to `file` exactly as named, replacing a file of that name. False on any
-// failure (a text that is not UTF-8 or is too long, an empty target, the file cannot be
-// written); a file left half-written is removed. Never throws.
+// Writes the link to a new file `file`, exactly as named. False on any failure (a text that is
+// not UTF-8 or is too long, an empty target, anything already under that name, a symbolic link
+// included, the file cannot be written); a file left half-written is removed. Never throws.
 bool writeShellLink(const std::string& file, const ShellLinkFields& fields) noexcept;
 
 }  // namespace shell

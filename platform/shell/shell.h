@@ -19,8 +19,8 @@ class Shell {
   virtual bool createShortcut(const std::string& file, const std::string& target,
                               const std::string& description, const std::string& arguments,
                               const std::string& workingDirectory) = 0;
-  // Splits the command line into words without a shell and starts it without waiting.
-  // False when the program cannot be started.
+  // Splits the command line into words without a shell and starts it without waiting. The
+  // first word must be the absolute path of an executable. False when nothing was started.
   virtual bool startProgram(const std::string& commandLine) = 0;
   // Mode 1 powers off, 2 restarts, 4 suspends; force ignores other programs' vetoes.
   // Failures pass in silence.

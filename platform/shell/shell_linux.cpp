@@ -13,14 +13,13 @@
 namespace shell {
 namespace {
 
-// The program as the command line names it: a path (with a "/") must be an executable file,
-// a bare name is looked up on PATH. "" when there is no such program.
+// The program as the command line names it, when that is the absolute path of an executable
+// file; "" otherwise. Nothing is looked up on PATH: a first word such as "C:\Program" must not
+// find whatever a folder on PATH holds under that name.
 QString resolveProgram(const QString& program) {
-  if (program.contains(u'/')) {
-    const QFileInfo info(program);
-    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
-  }
-  return QStandardPaths::findExecutable(program);
+  const QFileInfo info(program);
+  return program.startsWith(u'/') && info.isFile() && info.isExecutable() ? info.absoluteFilePath()
+                                                                          : QString();
 }
 
 class LinuxShell final : public Shell {
