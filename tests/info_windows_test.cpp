@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QDirIterator>
 #include <QTimer>
 #include <QWindow>
@@ -173,7 +174,14 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
     rt::Window& about = rt::window(aw::AboutWindow);
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.size(), QSize(380, 181));
-    EXPECT_EQ(QApplication::activeModalWidget(), &about);
+    // The owner is disabled, and says so to screen readers; the about window is not.
+    EXPECT_FALSE(mainWindow().isEnabled());
+    EXPECT_TRUE(about.isEnabled());
+    for (QWidget* control :
+         {static_cast<QWidget*>(&*按钮_执行), static_cast<QWidget*>(&*组合框_年)})
+      EXPECT_TRUE(QAccessible::queryAccessibleInterface(control)->state().disabled)
+          << control->objectName().toStdString();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&*aw::按钮EX2)->state().disabled);
     EXPECT_EQ(aw::窗口EX1->title(), "云屏溪禾电脑科技-关于我们");
     EXPECT_EQ(aw::按钮EX1->caption(), "主页");
     EXPECT_EQ(aw::按钮EX2->caption(), "关闭");
@@ -192,6 +200,8 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
   });
   EXPECT_TRUE(ranInside) << "the click on \"关于\" returned while the about window was open";
   EXPECT_FALSE(rt::isLoaded(aw::AboutWindow));
+  EXPECT_TRUE(mainWindow().isEnabled());
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(&*按钮_执行)->state().disabled);
 
   // Closed, the main window takes clicks again.
   systemClick(*按钮EX2);

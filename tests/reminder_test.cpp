@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -227,6 +228,32 @@ TEST_F(ReminderTest, ClosingPausesAndTheNextOpenWritesAndPlaysAnew) {
   EXPECT_EQ(bytesOf(musicPath()), carriedMusic()) << "the music file is written again";
   EXPECT_EQ(player->plays.size(), 2u);
   EXPECT_EQ(player->state(), State::Playing);
+}
+
+// A box is modal to its owner only: while one stands over the main window, the reminder window
+// still takes the user's clicks, through the window system as a user makes them.
+TEST_F(ReminderTest, TakesClicksWhileABoxIsOpenOnTheMainWindow) {
+  start();
+  openReminder();
+  ASSERT_EQ(player->state(), State::Playing);
+  bool asked = false;
+  kit::setBoxObserver([&](QDialog& box, const kit::BoxInfo& info) {
+    if (!info.input) return box.reject();  // the report of the change that follows
+    asked = true;
+    EXPECT_FALSE(mainWindow().isEnabled()) << "the box's owner takes no input";
+    for (kit::FrameButton* b : rw::窗口EX1->findChildren<kit::FrameButton*>()) {
+      if (b->accessibleName() != QStringLiteral("关闭")) continue;
+      QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {},
+                        b->mapTo(b->window(), b->rect().center()));
+    }
+    settle();
+    EXPECT_FALSE(rt::isLoaded(rw::ReminderWindow)) << "the click on its close button was blocked";
+    EXPECT_EQ(player->state(), State::Paused);
+    box.reject();
+  });
+  click(*按钮_新建);
+  EXPECT_TRUE(asked) << "no name box was shown";
+  EXPECT_TRUE(mainWindow().isEnabled());
 }
 
 TEST_F(ReminderTest, MusicBoxPausesAndResumesOnlyWhileTheWindowIsOpen) {

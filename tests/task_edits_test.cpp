@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,7 +69,10 @@ class BoxSpy : public QObject {
       s.field = field->text().toStdString();
     s.lines = listLines();
     s.currentRow = 超级列表框EX1->currentRow();
-    s.ownedByMainWindow = box->parentWidget() == &rt::window(MainWindow);
+    s.ownedByMainWindow =
+        box->windowHandle() &&
+        box->windowHandle()->transientParent() == rt::window(MainWindow).windowHandle() &&
+        !rt::window(MainWindow).isEnabled();
     seen.push_back(s);
     if (s.field && onInput) onInput();
     return false;

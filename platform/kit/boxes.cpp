@@ -1,15 +1,18 @@
 #include "kit/boxes.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "kit/controls.h"
+#include "kit/modal.h"
 #include "kit/style.h"
 #include "kit/window_ex.h"
 
@@ -25,7 +28,9 @@ BoxObserver& observer() {
 // A frameless dialog in the kit's frame, with a body and a row of buttons.
 class Box : public QDialog {
  public:
-  Box(const BoxInfo& info, QWidget* owner) : QDialog(owner), info_(info) {
+  // Modal to its owner only: the owner is disabled while the box is open, and the program's
+  // other windows and timers go on.
+  Box(const BoxInfo& info, QWidget* owner) : owner_(owner), info_(info) {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(toQt(info.title));
     applySkin(*this);
@@ -91,15 +96,18 @@ class Box : public QDialog {
       countdown_.start(1000);
     }
     adjustSize();
-    if (parentWidget()) {
-      const QRect owner = parentWidget()->window()->geometry();
-      move(owner.center() - rect().center());
-    }
+    if (owner_) move(owner_->window()->geometry().center() - rect().center());
+    keepWithOwner(*this, owner_);
+    const OwnerDisabled ownerDisabled(owner_);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
     QTimer::singleShot(0, this, [this] {
       // A copy: the observer may replace itself while it runs.
       if (BoxObserver o = observer()) o(*this, info_);
     });
-    return exec();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    return result();
   }
 
  protected:
@@ -111,6 +119,7 @@ class Box : public QDialog {
     defaultButton_->setText(QStringLiteral("%1(%2)").arg(defaultCaption_).arg(seconds));
   }
 
+  QPointer<QWidget> owner_;
   BoxInfo info_;
   QVBoxLayout* body_ = nullptr;
   std::vector<QPushButton*> buttons_;

@@ -70,6 +70,7 @@ bool parseLayout(const QByteArray& json, WindowLayout& layout, QString& error) {
   layout.caption = w.value(QStringLiteral("caption")).toString();
   layout.start = w.value(QStringLiteral("start")).toString(QStringLiteral("design"));
   layout.maximizeBox = w.value(QStringLiteral("maximizeBox")).toBool(false);
+  layout.fixedBorder = w.value(QStringLiteral("border")).toString() == QLatin1String("fixed");
   if (layout.name.isEmpty() || layout.id <= 0 ||
       !readRect(w.value(QStringLiteral("design")), layout.design) ||
       !readEvents(w.value(QStringLiteral("events")), layout.events)) {

@@ -27,6 +27,7 @@ struct WindowLayout {
   QRect design;   // design place and size (outer)
   QString start;  // "centerScreen" or "design"
   bool maximizeBox = false;
+  bool fixedBorder = false;           // the size is the program's alone: no one else may resize it
   std::map<QString, QString> events;  // created, moved, sizeChanged, destroying
   std::vector<ControlLayout> controls;
 };

@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 
+#include "kit/modal.h"
 #include "runtime/layout.h"
+#include "runtime/timer.h"
 #include "runtime/window.h"
 
 namespace rt {
@@ -51,6 +53,9 @@ void destroyNow(int id) {
   for (int other : owned)
     destroyNow(other);
   w->raiseDestroying();
+  // No tick may reach a window that is leaving the list: its handler would find it gone.
+  for (Timer* timer : w->findChildren<Timer*>())
+    timer->setPeriod(0);
   state().windows.erase(id);
   w->hide();
   w->deleteLater();
@@ -130,13 +135,17 @@ bool loadWindow(WindowId id, std::optional<WindowId> owner, bool modal) {
   if (w) w->raiseFirstMoved();
   if (w) w->raiseSizeChanged();
   if (!w || !find(id.value)) return true;
-  if (modal && ownerWindow) w->setWindowModality(Qt::WindowModal);
-  w->show();
-  if (modal) {
-    QEventLoop loop;
-    QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (w) loop.exec();
+  kit::keepWithOwner(*w, ownerWindow);
+  if (!modal) {
+    w->show();
+    return true;
   }
+  // The owner takes no input until the window is gone; the program's other windows do.
+  const kit::OwnerDisabled ownerDisabled(ownerWindow);
+  QEventLoop loop;
+  QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+  w->show();
+  if (w) loop.exec();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QMoveEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include "kit/combobox.h"
 #include "kit/controls.h"
@@ -132,14 +133,21 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
 }  // namespace
 
 Window::Window(const WindowLayout& layout, const HandlerTable& handlers, Window* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), id_(layout.id), owner_(owner) {
+    // Owned windows are top-level windows of their own (kit/modal.h): an owner that a modal
+    // window disables leaves them usable.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      id_(layout.id),
+      owner_(owner),
+      fixedBorder_(layout.fixedBorder) {
   setObjectName(layout.name);
   setAttribute(Qt::WA_DeleteOnClose, false);
   kit::applySkin(*this);
-  resize(layout.design.size());
+  setSize(layout.design.size());
   if (layout.start == QLatin1String("centerScreen")) {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QWidget::move(screen.center() - QPoint(layout.design.width() / 2, layout.design.height() / 2));
+    // The middle of the whole screen for the design size, in whole pixels.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget::move(screen.left() + (screen.width() - layout.design.width()) / 2,
+                  screen.top() + (screen.height() - layout.design.height()) / 2);
   } else {
     QWidget::move(layout.design.topLeft());
   }
@@ -176,12 +184,30 @@ void Window::move(int left, int top, int width, int height) {
   const QPoint position(left == kKeep ? now.left() : left, top == kKeep ? now.top() : top);
   const QSize size(width == kKeep || width == -1 ? now.width() : width,
                    height == kKeep || height == -1 ? now.height() : height);
-  if (size != now.size()) resize(size);
+  if (size != now.size()) setSize(size);
   if (position != now.topLeft()) {
     QWidget::move(position);
     notePosition();
   }
   if (size != now.size()) run(sizeChanged_);
+}
+
+void Window::setSize(QSize size) {
+  // A fixed border tells the window manager so: minimum and maximum are the size itself.
+  if (fixedBorder_)
+    setFixedSize(size);
+  else
+    resize(size);
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Where no window manager keeps the hints, a resize from outside is taken back.
+  if (fixedBorder_ && size() != minimumSize()) {
+    QTimer::singleShot(0, this, [this] {
+      if (size() != minimumSize()) resize(minimumSize());
+    });
+  }
 }
 
 void Window::raiseFirstMoved() {
@@ -203,9 +229,10 @@ void Window::moveEvent(QMoveEvent* event) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-  // The system's close goes the way of the frame's close button.
+  // The system's close goes the way of the frame's close button; a window disabled by its
+  // modal window takes no close either.
   event->ignore();
-  destroyWindow(WindowId{id_});
+  if (isEnabled()) destroyWindow(WindowId{id_});
 }
 
 }  // namespace rt

@@ -41,6 +41,7 @@ class Window : public QWidget {
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -48,6 +49,7 @@ class Window : public QWidget {
     if (handler) handler();
   }
   void notePosition();
+  void setSize(QSize size);
 
   int id_;
   Window* owner_;
@@ -55,6 +57,7 @@ class Window : public QWidget {
   Handler created_, moved_, sizeChanged_, destroying_;
   QPoint lastPosition_;
   bool positionKnown_ = false;
+  bool fixedBorder_ = false;
 };
 
 }  // namespace rt
