@@ -2,8 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "kit/controls.h"
 #include "kit/style.h"
@@ -69,7 +71,7 @@ void ComboboxEx::showPopup() {
 
 bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && readOnly_ && event->type() == QEvent::MouseButtonPress &&
-      isEnabled()) {
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled()) {
     showPopup();
     return true;
   }
@@ -79,6 +81,28 @@ bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
        (watched == view() && event->type() == QEvent::KeyPress)))
     textBeforePick_ = currentText();
   return QComboBox::eventFilter(watched, event);
+}
+
+void ComboboxEx::wheelEvent(QWheelEvent* event) {
+  event->ignore();
+}
+
+void ComboboxEx::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      showPopup();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // The typed text is not a pick, even when it matches an item.
+      event->ignore();
+      return;
+    default:
+      QComboBox::keyPressEvent(event);
+  }
 }
 
 void ComboboxEx::onActivated(int index) {

@@ -41,6 +41,10 @@ class ComboboxEx : public QComboBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A closed box never changes its item by itself: the wheel passes it by, and the keys that
+  // would step through the items open the list instead, where a pick is made as with the mouse.
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void onActivated(int index);

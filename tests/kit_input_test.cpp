@@ -1,0 +1,137 @@
+// The kit's controls under the inputs that are not a left click: the wheel and the keys over a
+// closed combo box change nothing, the keys that serve people without a mouse raise exactly the
+// mouse's event, and screen readers are told what each control is.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "kit/combobox.h"
+#include "kit/controls.h"
+
+namespace {
+
+class KitInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(400, 300);
+    window.show();
+    combo = new kit::ComboboxEx(&window);
+    combo->setGeometry(10, 10, 100, 26);
+    for (const char* t : {"关机", "重启", "睡眠", "提醒"})
+      combo->addItemEx(t, 1);
+    combo->setCurrentItem(1);
+    combo->show();
+    QObject::connect(combo, &kit::ComboboxEx::fired, [this] { ++fired; });
+    window.activateWindow();
+    combo->setFocus();
+  }
+
+  void wheel(QWidget& over, int steps) {
+    const QPoint at = over.rect().center();
+    for (int i = 0; i < std::abs(steps); ++i) {
+      QWheelEvent e(at, over.mapToGlobal(at), {}, {0, steps < 0 ? 120 : -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&over, &e);
+    }
+  }
+
+  QWidget window;
+  kit::ComboboxEx* combo = nullptr;
+  int fired = 0;
+};
+
+TEST_F(KitInputTest, TheWheelAndTheKeysChangeNothingOnAClosedComboBox) {
+  for (const int restriction : {1, 0}) {
+    SCOPED_TRACE(restriction == 1 ? "pick-only" : "typeable");
+    combo->setInputRestriction(restriction);
+    wheel(*combo, 3);
+    wheel(*combo->lineEdit(), 1);
+    wheel(*combo, -2);
+    combo->hidePopup();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Return}) {
+      QTest::keyClick(combo, key);
+      combo->hidePopup();
+    }
+    EXPECT_EQ(combo->currentItem(), 1);
+    EXPECT_EQ(combo->shownText(), "关机");
+    EXPECT_EQ(fired, 0);
+  }
+  // A typed text that names an item is no pick either.
+  combo->setShownText("睡眠");
+  QTest::keyClick(combo, Qt::Key_Enter);
+  EXPECT_EQ(combo->currentItem(), 1);
+  EXPECT_EQ(fired, 0);
+}
+
+TEST_F(KitInputTest, KeysInTheOpenListPickAsTheMouseDoes) {
+  combo->setInputRestriction(1);
+  int itemInHandler = 0;
+  std::string textInHandler;
+  QObject::connect(combo, &kit::ComboboxEx::fired, [&] {
+    itemInHandler = combo->currentItem();
+    textInHandler = combo->shownText();
+  });
+  QTest::keyClick(combo, Qt::Key_Down);
+  ASSERT_TRUE(combo->view()->isVisible()) << "the arrow key opens the list";
+  QTest::keyClick(combo->view(), Qt::Key_Down);
+  QTest::keyClick(combo->view(), Qt::Key_Down);
+  QTest::keyClick(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(itemInHandler, 3) << "the item is updated before the event";
+  EXPECT_EQ(textInHandler, "关机") << "the text after it";
+  EXPECT_EQ(combo->shownText(), "睡眠");
+}
+
+TEST_F(KitInputTest, SpaceRaisesTheClickOfButtonsBoxesAndRadios) {
+  auto* button = new kit::ButtonEx(&window);
+  auto* box = new kit::ChoiceboxEx(&window);
+  auto* radio = new kit::RadiobuttonsEx(&window);
+  int clicks = 0;
+  QObject::connect(button, &kit::ButtonEx::fired, [&] { ++clicks; });
+  QObject::connect(box, &kit::ChoiceboxEx::fired, [&] { ++clicks; });
+  QObject::connect(radio, &kit::RadiobuttonsEx::fired, [&] { ++clicks; });
+  for (QWidget* w :
+       {static_cast<QWidget*>(button), static_cast<QWidget*>(box), static_cast<QWidget*>(radio)}) {
+    w->show();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Space);
+  }
+  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(box->checked());
+  EXPECT_TRUE(radio->selected());
+}
+
+TEST_F(KitInputTest, ScreenReadersSeeARadioButtonWithItsState) {
+  auto* radio = new kit::RadiobuttonsEx(&window);
+  auto* other = new kit::RadiobuttonsEx(&window);
+  radio->setCaption("单次任务");
+  radio->show();
+  other->show();
+  int clicks = 0;
+  QObject::connect(radio, &kit::RadiobuttonsEx::fired, [&] { ++clicks; });
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(radio);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::RadioButton);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("单次任务"));
+  EXPECT_TRUE(a->state().checkable);
+  EXPECT_FALSE(a->state().checked);
+  other->setSelected(true);
+  QAccessibleActionInterface* act = a->actionInterface();
+  ASSERT_NE(act, nullptr);
+  act->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks, 1) << "the press is the click";
+  EXPECT_TRUE(a->state().checked);
+  EXPECT_FALSE(other->selected());
+  radio->setDisabled(true);
+  act->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks, 1) << "a disabled radio takes no press";
+  EXPECT_TRUE(a->state().disabled);
+}
+
+}  // namespace
