@@ -293,8 +293,13 @@ TEST(ProgramExit, ClosingTheMainWindowEndsTheLoopAndTheExitRoutineClosesTheDatab
   ASSERT_TRUE(programDir.isValid());
   testing_support::makeTaskDatabase(programDir.path());
   const std::string dir = programDir.path().toStdString();
-  EXPECT_EQ(testing_support::runSelfInChild({}, {std::string(kExitChildVariable) + "=" + dir}, dir),
-            "exit 0")
+  // The run time leaves its QApplication, and with it what fontconfig keeps, to the process's
+  // end; a sanitizer build's leak check of the child would count that as the program's.
+  const std::string asan = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+  const std::vector<std::string> env = {
+      std::string(kExitChildVariable) + "=" + dir,
+      "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "detect_leaks=0"};
+  EXPECT_EQ(testing_support::runSelfInChild({}, env, dir), "exit 0")
       << "2: the main window was not shown, 3: the database was not open while running, "
          "4: the main window outlived the loop, 5: the database was still open at the exit, "
          "signal 14: the loop never returned";
