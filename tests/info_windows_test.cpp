@@ -107,6 +107,12 @@ class InfoWindowsTest : public ProgramTest {
   audio::ScopedFakePlayer player;
 };
 
+// Centred for the design size on the whole screen, in whole pixels; narrowed in place.
+TEST_F(InfoWindowsTest, TheMainWindowStartsInTheScreensMiddle) {
+  start();
+  EXPECT_EQ(mainWindow().pos(), QPoint(287, 151));
+}
+
 TEST_F(InfoWindowsTest, GTwiceLeavesOneUpdateLogInFront) {
   start();
   click(*按钮EX2);
@@ -174,6 +180,7 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
     rt::Window& about = rt::window(aw::AboutWindow);
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.size(), QSize(380, 181));
+    EXPECT_EQ(about.pos(), QPoint((1024 - 380) / 2, (768 - 181) / 2)) << "the screen's middle";
     // The owner is disabled, and says so to screen readers; the about window is not.
     EXPECT_FALSE(mainWindow().isEnabled());
     EXPECT_TRUE(about.isEnabled());

@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <thread>
 
 #include "kit/controls.h"
 #include "kit/window_ex.h"
 #include "runtime/runtime.h"
+#include "runtime/timer.h"
 #include "runtime/window.h"
 
 namespace {
@@ -18,16 +22,18 @@ namespace {
 constexpr rt::WindowId kMain{1};
 constexpr rt::WindowId kChild{2};
 constexpr rt::Control<kit::ButtonEx> kButton{kMain, 2};
+constexpr rt::Control<rt::Timer> kClock{kMain, 3};
 
 const char* const kMainLayout = R"({
-  "window": "Main", "id": 1, "caption": "main", "design": [50, 60, 300, 200],
+  "window": "Main", "id": 1, "caption": "main", "design": [50, 60, 300, 200], "border": "fixed",
   "events": {"created": "created", "moved": "moved", "sizeChanged": "sized",
              "destroying": "destroying"},
   "controls": [
     {"name": "frame", "id": 1, "kind": "WindowEx", "rect": [0, 0, 48, 48],
      "properties": {"title": "frame title"}},
     {"name": "button", "id": 2, "kind": "ButtonEx", "rect": [10, 40, 60, 26],
-     "properties": {"caption": "go"}, "events": {"click": "click"}}
+     "properties": {"caption": "go"}, "events": {"click": "click"}},
+    {"name": "clock", "id": 3, "kind": "Timer", "rect": [0, 0, 0, 0], "events": {"tick": "tick"}}
   ]})";
 const char* const kChildLayout = R"({
   "window": "Child", "id": 2, "caption": "", "design": [80, 90, 100, 100],
@@ -48,6 +54,8 @@ class RuntimeTest : public ::testing::Test {
     rt::HandlerTable handlers;
     for (const char* name : {"created", "moved", "sized", "destroying", "click"})
       handlers[name] = record(name);
+    // As the program's tick does: it reads a control of its window.
+    handlers["tick"] = [] { static_cast<void>(kButton->caption()); };
     handlers["childCreated"] = [this] { events.push_back("childCreated"); };
     handlers["childDestroying"] = [this] { events.push_back("childDestroying"); };
     rt::initialise({handlers,
@@ -122,6 +130,38 @@ TEST_F(RuntimeTest, DestroyTakesEffectAfterTheRunningHandlerOwnedWindowsFirst) {
   EXPECT_FALSE(rt::isLoaded(kChild));
 }
 
+// The tick falls due in the pass that destroys its window: it must not run on a window that has
+// left the list, and the loop ends as usual.
+TEST_F(RuntimeTest, ATimerStopsWhenItsWindowsDestroyTakesEffect) {
+  rt::setFatalBoxShown(false);
+  rt::loadWindow(kMain, std::nullopt, false);
+  kClock->setPeriod(10);
+  rt::destroyWindow(kMain);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  rt::runMessageLoop();
+  EXPECT_FALSE(rt::isLoaded(kMain));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  QApplication::processEvents();
+  rt::setFatalBoxShown(true);
+}
+
+// A fixed border: the window system is told that the size is the window's own, and a resize
+// from outside is taken back.
+TEST_F(RuntimeTest, AFixedBorderKeepsTheProgramsSize) {
+  rt::loadWindow(kMain, std::nullopt, false);
+  rt::Window& w = rt::window(kMain);
+  for (const int width : {300, 450}) {
+    w.setOuterWidth(width);
+    EXPECT_EQ(w.minimumSize(), QSize(width, 200));
+    EXPECT_EQ(w.maximumSize(), QSize(width, 200));
+  }
+  w.windowHandle()->resize(600, 600);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(w.size(), QSize(450, 200));
+  EXPECT_EQ(w.pos(), QPoint(50, 60));
+}
+
 TEST_F(RuntimeTest, ModalLoadReturnsWhenTheWindowIsGoneWhileEventsRun) {
   rt::loadWindow(kMain, std::nullopt, false);
   int ticks = 0;
@@ -178,6 +218,19 @@ TEST(RuntimeMemoryDeathTest, MemoryThatCannotBeHadIsFatalWithItsSize) {
   rt::setFatalBoxShown(false);
   EXPECT_EXIT(static_cast<void>(::operator new (std::size_t{1} << 62)),
               testing::ExitedWithCode(255), "分配 4611686018427387904 字节内存失败!");
+}
+
+// Qt's containers take their memory with malloc and throw std::bad_alloc: uncaught, it ends in
+// the same box, with the size that was asked for, not in an abort.
+TEST(RuntimeMemoryDeathTest, QtsRefusedMemoryIsFatalWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator reports this itself";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rt::setFatalBoxShown(false);
+  // noexcept: nothing between the container and the top catches it, as in an event handler.
+  auto uncaught = []() noexcept { QByteArray huge(qsizetype{1} << 46, '\0'); };
+  EXPECT_EXIT(uncaught(), testing::ExitedWithCode(255), "分配 703687441[0-9]+ 字节内存失败!");
 }
 
 }  // namespace
