@@ -1,7 +1,6 @@
 // The countdown: the execute button starts and stops it, and each tick of 时钟1 counts the
 // remaining seconds down, searches the chosen weekdays of a weekly task for its next target,
 // and carries out the action on the tick that leaves one second.
-#include <QWidget>
 #include <cmath>
 #include <limits>
 
@@ -36,9 +35,10 @@ std::int32_t Decremented(std::int32_t count) {
 }
 
 // The controls that a start disables and a stop enables, in this order.
-std::vector<QWidget*> EditingControls() {
-  return {&*组合框_点, &*组合框_分, &*组合框_秒, &*编辑框_内容, &*组合框_任务列表, &*分组框EX1,
-          &*按钮_新建, &*按钮_修改, &*单选框EX1, &*单选框EX2,   &*单选框_小时任务};
+void SetEditingDisabled(bool disabled) {
+  const auto each = [disabled](const auto&... control) { (control->setDisabled(disabled), ...); };
+  each(组合框_点, 组合框_分, 组合框_秒, 编辑框_内容, 组合框_任务列表, 分组框EX1, 按钮_新建,
+       按钮_修改, 单选框EX1, 单选框EX2, 单选框_小时任务);
 }
 
 double ChooserNumber(const rt::Control<kit::ComboboxEx>& chooser) {
@@ -71,8 +71,7 @@ void StartWeekly() {
 
 void Stop() {
   时钟1->setPeriod(0);
-  for (QWidget* control : EditingControls())
-    control->setEnabled(true);
+  SetEditingDisabled(false);
   按钮_执行->setCaption("执行");
   标签_提示->setCaption("主淫！等待您最新的指示.....");
 }
@@ -181,8 +180,7 @@ void OnExecuteClick() {
   for (auto chooser : {组合框_点, 组合框_分, 组合框_秒})
     if (chooser->shownText().empty()) chooser->setShownText("0");
   时钟1->setPeriod(10);
-  for (QWidget* control : EditingControls())
-    control->setEnabled(false);
+  SetEditingDisabled(true);
   按钮_执行->setCaption("停止");
   标签_提示->setCaption("任务执行中......");
   if (单选框EX1->selected()) StartSingle();
