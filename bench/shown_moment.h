@@ -95,6 +95,16 @@ inline void reportShown() {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("shown_ms=%.3f maxrss_kib=%ld\n", ms, usage.ru_maxrss);
   std::fflush(stdout);
+  // A copy of the memory map at this moment, for a breakdown by mapping.
+  if (const char* file = std::getenv("XH_BENCH_SMAPS")) {
+    std::FILE* in = std::fopen("/proc/self/smaps", "r");
+    std::FILE* out = std::fopen(file, "w");
+    char buffer[4096];
+    for (std::size_t n; in && out && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      std::fwrite(buffer, 1, n, out);
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+  }
 }
 
 }  // namespace bench

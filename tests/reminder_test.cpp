@@ -22,6 +22,7 @@
 
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
+#include "music.h"
 #include "support/child_run.h"
 #include "support/fake_player.h"
 #include "support/immutable.h"
@@ -51,9 +52,10 @@ QByteArray bytesOf(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The music the program carries; readable once the program has started.
+// The music the program carries.
 QByteArray carriedMusic() {
-  return bytesOf(QStringLiteral(":/music/waw.mp3"));
+  const std::string_view music = resources::reminderMusic();
+  return QByteArray(music.data(), static_cast<qsizetype>(music.size()));
 }
 
 QStringList namesIn(const QString& dir) {

@@ -1,13 +1,13 @@
 // The reminder window: opened by "T" and by the remind action at the lower right of the
 // screen, it shows the reminder text and plays the reminder music once unless the music box
 // of the main window is checked. Closing it pauses the music; the box pauses and resumes it.
-#include <QFile>
 #include <cmath>
 
 #include "app/handlers.h"
 #include "app/ui/main_window_ids.h"
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
+#include "music.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
 #include "runtime/window.h"
@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kNotice =
     "宝宝-提示错误啦！\r\n\r\n云屏溪禾电脑科技 000-00000000 www.example.com";
-
-// The reminder music carried in the program, an MP3 stream.
-QByteArray ReminderMusic() {
-  QFile music(QStringLiteral(":/music/waw.mp3"));
-  return music.open(QIODevice::ReadOnly) ? music.readAll() : QByteArray();
-}
 
 std::string MusicFile() {
   return rt::programPath("waw.mp3");
@@ -42,10 +36,8 @@ void OnReminderCreated() {
       .move(static_cast<int>(std::trunc(rt::screenWidth() - 380.0)),
             static_cast<int>(std::trunc(rt::screenHeight() - 290.0)), rt::kKeep, rt::kKeep);
   if (main_window::选择框_提醒音乐->checked()) return;
-  const QByteArray music = ReminderMusic();
   // A file that cannot be written is not noticed: an earlier copy holds the same music.
-  rt::writeFile(MusicFile(),
-                std::string_view(music.constData(), static_cast<std::size_t>(music.size())));
+  rt::writeFile(MusicFile(), resources::reminderMusic());
   audio::player().play(1, MusicFile());
 }
 
