@@ -6,6 +6,7 @@
 #include "app/handlers.h"
 #include "app/task_database.h"
 #include "app/ui/main_window_ids.h"
+#include "kit/style.h"
 #include "runtime/runtime.h"
 
 TaskDatabase* taskDatabase = nullptr;
@@ -70,6 +71,7 @@ void StartProgram(const std::string& programDirectory) {
        {QStringLiteral(":/layouts/main.json"), QStringLiteral(":/layouts/reminder.json"),
         QStringLiteral(":/layouts/update_log.json"), QStringLiteral(":/layouts/about.json")},
        programDirectory});
+  kit::useProgramFont(QStringLiteral(":/fonts/xh-zenhei.ttf"));
   CreateDatabaseObjects();
   rt::addExitRoutine(DestroyDatabaseObjects);
   if (!rt::loadWindow(main_window::MainWindow, std::nullopt, false))

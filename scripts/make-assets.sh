@@ -298,4 +298,33 @@ footer = frame(0x80000000)  # has a header, this is the footer
 with open(sys.argv[2], "wb") as out:
     out.write(audio + header + body + footer + id3v1)
 PYEOF
-echo "make-assets: pictures in $PIC, music in $MUS"
+# The program's own characters from the CJK face, as a small font of its own: start-up then
+# reads a few pages of it instead of the whole system face. Any other text falls back to the
+# system's fonts. The family is renamed, so that it never stands in for the full face.
+FONTS="$ROOT/resources/fonts"
+mkdir -p "$FONTS"
+"$PY" - "$ROOT" "$FONT" "$FONTS/xh-zenhei.ttf" <<'PYEOF'
+import glob, os, sys
+from fontTools import subset
+from fontTools.ttLib import TTFont
+root, source, target = sys.argv[1:4]
+chars = {chr(c) for c in range(0x20, 0x7F)}
+for pattern in ("app/**/*.cpp", "app/**/*.h", "resources/layouts/*.json"):
+    for name in glob.glob(os.path.join(root, pattern), recursive=True):
+        chars |= {c for c in open(name, encoding="utf-8").read() if ord(c) >= 0x80}
+options = subset.Options()
+options.font_number = 0
+options.name_IDs = ["*"]
+options.notdef_outline = True
+font = TTFont(source, fontNumber=0)
+subsetter = subset.Subsetter(options)
+subsetter.populate(unicodes=[ord(c) for c in sorted(chars)])
+subsetter.subset(font)
+for record in font["name"].names:
+    if record.nameID in (1, 3, 4, 6, 16):
+        family = "XHZenHei" if record.nameID == 6 else "XH Zen Hei"
+        record.string = family if record.nameID != 3 else "XH Zen Hei subset"
+font.save(target)
+PYEOF
+
+echo "make-assets: pictures in $PIC, music in $MUS, font in $FONTS"

@@ -48,7 +48,7 @@ class Box : public QDialog {
     for (std::size_t i = 0; i < info.buttons.size(); ++i) {
       auto* button = new QPushButton(toQt(info.buttons[i]), this);
       button->setObjectName(QStringLiteral("button%1").arg(i + 1));
-      button->setFont(defaultFont());
+      useFont(*button, defaultFont());
       button->setMinimumSize(74, 26);
       const int number = static_cast<int>(i) + 1;
       connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
@@ -65,7 +65,7 @@ class Box : public QDialog {
 
   void addText(std::string_view text) {
     auto* label = new QLabel(toQt(text), this);
-    label->setFont(defaultFont());
+    useFont(*label, defaultFont());
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(260);
@@ -77,7 +77,7 @@ class Box : public QDialog {
     auto* field = new QLineEdit(
         QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), this);
     field->setObjectName(QStringLiteral("field"));
-    field->setFont(defaultFont());
+    useFont(*field, defaultFont());
     field->setMinimumHeight(24);
     body_->addWidget(field);
     return field;

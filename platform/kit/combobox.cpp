@@ -13,7 +13,7 @@
 namespace kit {
 
 ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent) {
-  setFont(defaultFont());
+  useFont(*this, defaultFont());
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);

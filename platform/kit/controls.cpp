@@ -21,7 +21,7 @@ std::string fromQt(const QString& text) {
 }
 
 ButtonEx::ButtonEx(QWidget* parent) : QPushButton(parent) {
-  setFont(defaultFont());
+  useFont(*this, defaultFont());
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, &ButtonEx::fired);
 }
@@ -70,7 +70,7 @@ void ButtonEx::paintEvent(QPaintEvent* event) {
 }
 
 LabelEx::LabelEx(QWidget* parent) : QLabel(parent) {
-  setFont(defaultFont());
+  useFont(*this, defaultFont());
   setWordWrap(true);
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);
@@ -123,7 +123,7 @@ void PictureEx::paintEvent(QPaintEvent*) {
 }
 
 ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QCheckBox(parent) {
-  setFont(kitFont());
+  useFont(*this, kitFont());
   connect(this, &QCheckBox::clicked, this, &ChoiceboxEx::fired);
 }
 
@@ -168,7 +168,7 @@ QAccessibleInterface* radioFactory(const QString& key, QObject* object) {
 RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
   static const bool factoryInstalled = (QAccessible::installFactory(radioFactory), true);
   static_cast<void>(factoryInstalled);
-  setFont(kitFont());
+  useFont(*this, kitFont());
   // The kit keeps the group itself, so that a program write clears nothing.
   setAutoExclusive(false);
   connect(this, &QRadioButton::clicked, this, [this] {
@@ -183,7 +183,7 @@ RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
 }
 
 EditboxEx::EditboxEx(QWidget* parent) : QPlainTextEdit(parent) {
-  setFont(defaultFont());
+  useFont(*this, defaultFont());
   setTabChangesFocus(true);
 }
 

@@ -10,6 +10,15 @@ namespace kit {
 
 namespace {
 
+// The system face that the program's own font is a part of.
+constexpr const char* kCutFrom = "WenQuanYi Zen Hei";
+
+// The family of the program's own font, once it has been added.
+QString& programFamily() {
+  static QString family;
+  return family;
+}
+
 QStringList familiesFor(const QString& face) {
   // Windows faces first, so that a system that has them uses them; then the CJK faces that
   // Debian ships.
@@ -39,14 +48,31 @@ QString familyFor(const QString& face) {
 
 }  // namespace
 
+void useProgramFont(const QString& file) {
+  const int id = QFontDatabase::addApplicationFont(file);
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  if (!families.isEmpty()) programFamily() = families.front();
+  QApplication::setFont(defaultFont());
+}
+
+void useFont(QWidget& widget, const QFont& font) {
+  if (widget.font() != font) widget.setFont(font);
+}
+
 QFont font(const QString& face, int pixelSize) {
   const QString name = face.startsWith(QLatin1Char('@')) ? face.mid(1) : face;
   QFont f;
   const QString family = familyFor(name);
-  if (family.isEmpty())
-    f.setFamilies(familiesFor(name));
-  else
-    f.setFamily(family);
+  // Where the face comes to the one that the program's own font was cut from, that small font
+  // serves the program's characters and the full face every other text.
+  QStringList families;
+  if (!programFamily().isEmpty() && (family.isEmpty() || family == QLatin1String(kCutFrom)))
+    families << programFamily();
+  if (!family.isEmpty())
+    families << family;
+  else if (families.isEmpty())
+    families = familiesFor(name);
+  f.setFamilies(families);
   f.setPixelSize(pixelSize);
   f.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
   return f;
@@ -57,7 +83,7 @@ QFont defaultFont() {
 }
 
 QFont kitFont() {
-  return font(QStringLiteral("宋体"), 12);
+  return defaultFont();
 }
 
 void applySkin(QWidget& window) {

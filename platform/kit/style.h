@@ -18,6 +18,12 @@ inline const QColor kText{0x24, 0x32, 0x40};
 inline const QColor kAccent{0x2f, 0x80, 0xc2};
 }  // namespace palette
 
+// Makes the font file (a small face holding the program's own characters) the first choice for
+// the kit's faces and the application's font; call it once, before any window is made.
+void useProgramFont(const QString& file);
+// Sets the font only where it differs from what the widget has already.
+void useFont(QWidget& widget, const QFont& font);
+
 // A face given by its Windows name (宋体, 仿宋, ...) at a size in pixels, with fallbacks for this
 // system's CJK fonts; a leading "@" asks for the vertical form of the face.
 QFont font(const QString& face, int pixelSize);

@@ -66,7 +66,7 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     widget = frame;
   } else if (c.kind == QLatin1String("ButtonEx")) {
     auto* button = new kit::ButtonEx(parent);
-    button->setFont(fontOf(p, kit::defaultFont()));
+    kit::useFont(*button, fontOf(p, kit::defaultFont()));
     button->setVerticalFace(p.value(QStringLiteral("font"))
                                 .toObject()
                                 .value(QStringLiteral("face"))
@@ -77,7 +77,7 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     widget = button;
   } else if (c.kind == QLatin1String("LabelEx")) {
     auto* label = new kit::LabelEx(parent);
-    label->setFont(fontOf(p, kit::defaultFont()));
+    kit::useFont(*label, fontOf(p, kit::defaultFont()));
     label->setCaption(text(p, "caption"));
     label->setMargin(p.value(QStringLiteral("margin")).toInt(0));
     if (p.value(QStringLiteral("align")).toString() == QLatin1String("top"))
@@ -90,26 +90,26 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
     widget = pictureBox;
   } else if (c.kind == QLatin1String("ChoiceboxEx")) {
     auto* box = new kit::ChoiceboxEx(parent);
-    box->setFont(fontOf(p, kit::kitFont()));
+    kit::useFont(*box, fontOf(p, kit::kitFont()));
     box->setCaption(text(p, "caption"));
     box->setCheckedState(p.value(QStringLiteral("checked")).toBool());
     connectFired(box, "click");
     widget = box;
   } else if (c.kind == QLatin1String("RadiobuttonsEx")) {
     auto* radio = new kit::RadiobuttonsEx(parent);
-    radio->setFont(fontOf(p, kit::kitFont()));
+    kit::useFont(*radio, fontOf(p, kit::kitFont()));
     radio->setCaption(text(p, "caption"));
     radio->setSelected(p.value(QStringLiteral("selected")).toBool());
     connectFired(radio, "click");
     widget = radio;
   } else if (c.kind == QLatin1String("EditboxEx")) {
     auto* edit = new kit::EditboxEx(parent);
-    edit->setFont(fontOf(p, kit::defaultFont()));
+    kit::useFont(*edit, fontOf(p, kit::defaultFont()));
     edit->setContent(text(p, "content"));
     widget = edit;
   } else if (c.kind == QLatin1String("ComboboxEx")) {
     auto* combo = new kit::ComboboxEx(parent);
-    combo->setFont(fontOf(p, kit::defaultFont()));
+    kit::useFont(*combo, fontOf(p, kit::defaultFont()));
     combo->setInputRestriction(p.value(QStringLiteral("typeable")).toBool(true) ? 0 : 1);
     connectFired(combo, "picked");
     widget = combo;
