@@ -14,7 +14,8 @@ namespace kit {
 
 ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent) {
   useFont(*this, defaultFont());
-  setEditable(true);
+  // Editable through a line edit of its own: setEditable() would make the popup list at once.
+  setLineEdit(new QLineEdit(this));
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   setMaxVisibleItems(12);
@@ -63,6 +64,8 @@ void ComboboxEx::showPopup() {
   // box at start-up.
   if (!watchingView_) {
     watchingView_ = true;
+    // The long lists scroll with a bar, as an editable box's list does.
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);
   }
