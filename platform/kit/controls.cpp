@@ -103,7 +103,6 @@ PictureEx::PictureEx(QWidget* parent) : QLabel(parent) {
 
 void PictureEx::setPictureFile(const QString& file) {
   file_ = file;
-  picture_ = QPixmap();
   scaled_ = QPixmap();
   update();
 }
@@ -115,11 +114,13 @@ void PictureEx::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PictureEx::paintEvent(QPaintEvent*) {
-  if (picture_.isNull() && !file_.isEmpty()) picture_.load(file_);
-  if (picture_.isNull()) return;
-  if (scaled_.size() != size())
-    scaled_ = picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QPainter(this).drawPixmap(0, 0, scaled_);
+  // Only the picture at its shown size is kept; a new size reads the file again.
+  if (scaled_.size() != size() && !file_.isEmpty()) {
+    const QPixmap full = kit::picture(file_);
+    scaled_ = full.isNull() ? QPixmap()
+                            : full.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  if (!scaled_.isNull()) QPainter(this).drawPixmap(0, 0, scaled_);
 }
 
 ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QCheckBox(parent) {
@@ -198,7 +199,7 @@ void MinutesboxEx::setPictureFile(const QString& file) {
 }
 
 void MinutesboxEx::paintEvent(QPaintEvent*) {
-  if (picture_.isNull() && !file_.isEmpty()) picture_.load(file_);
+  if (picture_.isNull() && !file_.isEmpty()) picture_ = kit::picture(file_);
   QPainter painter(this);
   if (!picture_.isNull()) painter.drawPixmap(rect(), picture_);
 }

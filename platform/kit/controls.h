@@ -76,7 +76,6 @@ class PictureEx : public QLabel {
 
  private:
   QString file_;
-  QPixmap picture_;
   QPixmap scaled_;
 };
 

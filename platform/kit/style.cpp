@@ -1,6 +1,7 @@
 #include "kit/style.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QStyle>
@@ -84,6 +85,13 @@ QFont defaultFont() {
 
 QFont kitFont() {
   return defaultFont();
+}
+
+QPixmap picture(const QString& file) {
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  QPixmap pixmap;
+  pixmap.load(file, suffix.isEmpty() ? nullptr : suffix.toLatin1().constData());
+  return pixmap;
 }
 
 void applySkin(QWidget& window) {

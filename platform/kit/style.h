@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 class QWidget;
@@ -31,6 +32,9 @@ QFont font(const QString& face, int pixelSize);
 QFont defaultFont();
 // The kit's default for controls that name no font (radio buttons, check boxes, list).
 QFont kitFont();
+// A picture read with the format its file name's suffix names, so that no other image reader
+// is loaded to probe it.
+QPixmap picture(const QString& file);
 // Gives a top-level window the skin.
 void applySkin(QWidget& window);
 

@@ -14,7 +14,7 @@ namespace kit {
 FrameButton::FrameButton(const QString& kind, QWidget* parent) : QAbstractButton(parent) {
   static const char* const kStates[] = {"normal", "hover", "pressed", "disabled"};
   for (int i = 0; i < 4; ++i)
-    states_[i] = QPixmap(QStringLiteral(":/pictures/frame-%1-%2.png").arg(kind, kStates[i]));
+    states_[i] = picture(QStringLiteral(":/pictures/frame-%1-%2.png").arg(kind, kStates[i]));
   setFixedSize(30, 30);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);

@@ -31,7 +31,7 @@ QFont fontOf(const QJsonObject& p, const QFont& fallback) {
 }
 
 QPixmap picture(const QJsonObject& p, const char* key) {
-  return QPixmap(p.value(QLatin1String(key)).toString());
+  return kit::picture(p.value(QLatin1String(key)).toString());
 }
 
 Handler bound(const std::map<QString, QString>& events, const char* event,
