@@ -46,9 +46,9 @@ class Box : public QDialog {
     auto* row = new QHBoxLayout();
     row->addStretch();
     for (std::size_t i = 0; i < info.buttons.size(); ++i) {
-      auto* button = new QPushButton(toQt(info.buttons[i]), this);
+      auto* button = new ButtonEx(this);
+      button->setCaption(info.buttons[i]);
       button->setObjectName(QStringLiteral("button%1").arg(i + 1));
-      useFont(*button, defaultFont());
       button->setMinimumSize(74, 26);
       const int number = static_cast<int>(i) + 1;
       connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
@@ -122,8 +122,8 @@ class Box : public QDialog {
   QPointer<QWidget> owner_;
   BoxInfo info_;
   QVBoxLayout* body_ = nullptr;
-  std::vector<QPushButton*> buttons_;
-  QPushButton* defaultButton_ = nullptr;
+  std::vector<ButtonEx*> buttons_;
+  ButtonEx* defaultButton_ = nullptr;
   QString defaultCaption_;
   QTimer countdown_;
   int remaining_ = 0;

@@ -3,7 +3,6 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
 
 #include "kit/style.h"
 
@@ -23,6 +22,8 @@ std::string fromQt(const QString& text) {
 ButtonEx::ButtonEx(QWidget* parent) : QPushButton(parent) {
   useFont(*this, defaultFont());
   setAutoDefault(false);
+  // The face follows the mouse.
+  setAttribute(Qt::WA_Hover);
   connect(this, &QPushButton::clicked, this, &ButtonEx::fired);
 }
 
@@ -37,19 +38,31 @@ void ButtonEx::setVerticalFace(bool vertical) {
   update();
 }
 
-void ButtonEx::paintEvent(QPaintEvent* event) {
-  const bool fits = fontMetrics().horizontalAdvance(text()) <= width() - 4;
-  if (!vertical_ && fits) return QPushButton::paintEvent(event);
-  // The skin without text, then the caption drawn by hand: wrapped, for a button narrower
-  // than its caption, or glyph by glyph for a vertical face.
-  QStyleOptionButton option;
-  initStyleOption(&option);
-  option.text.clear();
+void ButtonEx::paintEvent(QPaintEvent*) {
+  // The kit's flat skin: a face that lightens under the mouse and darkens while pressed, a thin
+  // border, the accent's border while the button has the focus; then the caption, on one line
+  // when it fits, wrapped when it does not, or glyph by glyph for a vertical face.
   QPainter painter(this);
-  style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  QColor face = palette().color(group, QPalette::Button);
+  if (isEnabled() && (isDown() || isChecked()))
+    face = face.darker(112);
+  else if (isEnabled() && underMouse())
+    face = face.lighter(104);
+  const QColor border = isEnabled() && (hasFocus() || isDefault())
+                            ? kit::palette::kAccent
+                            : palette().color(group, QPalette::Mid);
+  painter.setPen(QPen(border, 1));
+  painter.setBrush(face);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   painter.setFont(font());
-  painter.setPen(
-      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  painter.setPen(palette().color(group, QPalette::ButtonText));
+  const bool fits = fontMetrics().horizontalAdvance(text()) <= width() - 4;
+  if (!vertical_ && fits) {
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    return;
+  }
   if (!vertical_) {
     painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere, text());
     return;
