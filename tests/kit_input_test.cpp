@@ -8,6 +8,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -132,6 +133,33 @@ TEST_F(KitInputTest, ScreenReadersSeeARadioButtonWithItsState) {
   act->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(clicks, 1) << "a disabled radio takes no press";
   EXPECT_TRUE(a->state().disabled);
+}
+
+// The text box makes its editor when first shown: what was written before is there, typing
+// reaches it through the box, and keys it leaves go on to the window once.
+TEST_F(KitInputTest, TheTextBoxKeepsItsTextWhetherOrNotItsEditorIsMade) {
+  auto* box = new kit::EditboxEx(&window);
+  box->setGeometry(10, 50, 200, 40);
+  box->hide();
+  box->setContent("喝水\r\n");
+  EXPECT_EQ(box->content(), "喝水\r\n") << "kept while hidden";
+  EXPECT_EQ(box->findChild<QPlainTextEdit*>(), nullptr) << "no editor before it is shown";
+  box->show();
+  ASSERT_NE(box->findChild<QPlainTextEdit*>(), nullptr);
+  EXPECT_EQ(box->editor().geometry(), box->rect());
+  box->setContent("a");
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClicks(box, "bc");
+  EXPECT_EQ(box->content(), "abc");
+  struct Counter : QWidget {
+    int keys = 0;
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+  };
+  auto* parent = new Counter;
+  box->setParent(parent);
+  QTest::keyClick(box, Qt::Key_F5);
+  EXPECT_EQ(parent->keys, 1) << "a key the editor leaves reaches the parent once";
+  delete parent;
 }
 
 }  // namespace

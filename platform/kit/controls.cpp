@@ -1,8 +1,11 @@
 #include "kit/controls.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include "kit/style.h"
 
@@ -196,9 +199,71 @@ RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
   });
 }
 
-EditboxEx::EditboxEx(QWidget* parent) : QPlainTextEdit(parent) {
+EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent) {
   useFont(*this, defaultFont());
-  setTabChangesFocus(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+std::string EditboxEx::content() const {
+  return fromQt(editor_ ? editor_->toPlainText() : content_);
+}
+
+void EditboxEx::setContent(std::string_view content) {
+  const QString text = QString::fromUtf8(content.data(), static_cast<qsizetype>(content.size()));
+  if (editor_)
+    editor_->setPlainText(text);
+  else
+    content_ = text;
+}
+
+QPlainTextEdit& EditboxEx::editor() {
+  if (!editor_) {
+    editor_ = new QPlainTextEdit(this);
+    editor_->setTabChangesFocus(true);
+    editor_->setGeometry(rect());
+    editor_->setPlainText(content_);
+    content_.clear();
+    setFocusProxy(editor_);
+    editor_->show();
+  }
+  return *editor_;
+}
+
+void EditboxEx::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  editor();
+}
+
+void EditboxEx::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (editor_) editor_->setGeometry(rect());
+}
+
+void EditboxEx::forward(QEvent* event) {
+  // What the editor leaves comes back here on its way to the parents: it goes on from here,
+  // once.
+  if (forwarding_) {
+    leftByEditor_ = true;
+    return event->accept();
+  }
+  forwarding_ = true;
+  leftByEditor_ = false;
+  QCoreApplication::sendEvent(&editor(), event);
+  forwarding_ = false;
+  if (leftByEditor_) event->ignore();
+}
+
+void EditboxEx::keyPressEvent(QKeyEvent* event) {
+  forward(event);
+}
+
+void EditboxEx::keyReleaseEvent(QKeyEvent* event) {
+  forward(event);
+}
+
+void EditboxEx::inputMethodEvent(QInputMethodEvent* event) {
+  forward(event);
 }
 
 MinutesboxEx::MinutesboxEx(QWidget* parent) : QGroupBox(parent) {

@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
-#include <QPlainTextEdit>
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <string>
 #include <string_view>
+
+class QPlainTextEdit;
 
 namespace kit {
 
@@ -119,16 +121,33 @@ class RadiobuttonsEx : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-class EditboxEx : public QPlainTextEdit {
+// A multi-line text box. Its editor is made when the box is first shown: a box that stays
+// hidden, as the reminder text does until the remind action is picked, costs no text engine.
+class EditboxEx : public QWidget {
   Q_OBJECT
  public:
   explicit EditboxEx(QWidget* parent = nullptr);
-  std::string content() const { return fromQt(toPlainText()); }
-  void setContent(std::string_view content) {
-    setPlainText(QString::fromUtf8(content.data(), content.size()));
-  }
+  std::string content() const;
+  void setContent(std::string_view content);
   bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
+  // The editor, made now if it is not there yet.
+  QPlainTextEdit& editor();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Keys that reach the box itself go on to its editor.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
+ private:
+  void forward(QEvent* event);
+  QPlainTextEdit* editor_ = nullptr;
+  QString content_;  // until the editor is made
+  bool forwarding_ = false;
+  bool leftByEditor_ = false;
 };
 
 // A group box without title; visible and disabled pass on to the boxes inside.
