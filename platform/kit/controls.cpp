@@ -46,19 +46,18 @@ void ButtonEx::paintEvent(QPaintEvent*) {
   // border, the accent's border while the button has the focus; then the caption, on one line
   // when it fits, wrapped when it does not, or glyph by glyph for a vertical face.
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
   QColor face = palette().color(group, QPalette::Button);
   if (isEnabled() && (isDown() || isChecked()))
     face = face.darker(112);
   else if (isEnabled() && underMouse())
     face = face.lighter(104);
-  const QColor border = isEnabled() && (hasFocus() || isDefault())
-                            ? kit::palette::kAccent
-                            : palette().color(group, QPalette::Mid);
-  painter.setPen(QPen(border, 1));
-  painter.setBrush(face);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  // Whole pixels only: crisp at these sizes, and no antialiased path to fill.
+  painter.fillRect(rect().adjusted(1, 1, -1, -1), face);
+  painter.setPen(isEnabled() && (hasFocus() || isDefault())
+                     ? kit::palette::kAccent
+                     : palette().color(group, QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
   painter.setFont(font());
   painter.setPen(palette().color(group, QPalette::ButtonText));
   const bool fits = fontMetrics().horizontalAdvance(text()) <= width() - 4;
