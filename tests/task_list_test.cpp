@@ -1,9 +1,11 @@
 // The task list end to end: its columns, its lines from rows put straight into the task file,
-// the kind text carried over, a click on a line copying the task into the editor, and rebuilds
-// that process pending events (also one started while another one does).
+// the kind text carried over, a click on a line copying the task into the editor, the
+// highlighted line being the one that 删 deletes, and rebuilds that process pending events
+// (also one started while another one does).
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QHeaderView>
 #include <functional>
 
 #include "app/handlers.h"
@@ -12,6 +14,7 @@
 
 using namespace main_window;
 using testing_support::clickLine;
+using testing_support::columnTexts;
 using testing_support::editorState;
 using testing_support::execSql;
 using testing_support::kInsert;
@@ -49,11 +52,14 @@ class TaskListTest : public testing_support::TaskProgramTest {
   static void expectThreeColumns() {
     kit::SuperlistboxEx& list = *超级列表框EX1;
     ASSERT_EQ(list.columnCountEx(), 3);
-    ASSERT_EQ(list.columnCount(), 3);
+    ASSERT_EQ(list.header()->count(), 3) << "the header's sections";
     const char* titles[] = {"序", "类型", "标题"};
     const int widths[] = {20, 30, 50};
     for (int c = 0; c < 3; ++c) {
-      EXPECT_EQ(list.headerItem()->text(c), QString::fromUtf8(titles[c])) << "column " << c + 1;
+      EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(),
+                QString::fromUtf8(titles[c]))
+          << "column " << c + 1;
+      EXPECT_EQ(list.cellText(0, c + 1), titles[c]) << "column " << c + 1;
       EXPECT_EQ(list.columnWidth(c), widths[c]) << "column " << c + 1;
     }
   }
@@ -214,6 +220,81 @@ TEST_F(TaskListTest, ARebuildStartedDuringAnotherRunsAfterIt) {
     EXPECT_EQ(按钮_任务列表->caption(), "关闭列表《");
     EXPECT_EQ(mainWindow().width(), 450);
   }
+}
+
+// The lines the list paints highlighted.
+std::vector<int> highlightedLines() {
+  kit::SuperlistboxEx& list = *超级列表框EX1;
+  std::vector<int> lines;
+  for (int row = 1; row <= list.topLevelItemCount(); ++row)
+    if (list.selectionModel()->isRowSelected(row - 1, {})) lines.push_back(row);
+  return lines;
+}
+
+void sendMouse(QEvent::Type type, int line, Qt::MouseButton button, Qt::MouseButtons held) {
+  kit::SuperlistboxEx& list = *超级列表框EX1;
+  QWidget* viewport = list.viewport();
+  const QPoint at = line ? list.visualItemRect(list.topLevelItem(line - 1)).center()
+                         : QPoint(5, viewport->height() - 5);  // below the lines
+  QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &event);
+}
+
+// What the user sees highlighted is what "删" deletes, whichever way the highlight could have
+// been moved on the way there.
+TEST_F(TaskListTest, DeleteRemovesTheHighlightedTask) {
+  startWithRows(
+      "(1, 1, 'one', 2031, 7, 8, 9, 10, 11, 1, NULL, ''),"
+      "(2, 2, 'two', NULL, NULL, NULL, 12, 13, 14, 2, '2|3', ''),"
+      "(3, 3, 'three', 2040, 1, 2, 3, 4, 5, 3, NULL, ''),"
+      "(4, 1, 'four', 2032, 1, 1, 1, 1, 1, 1, NULL, '')");
+  openList();
+  ASSERT_EQ(listLines(), (Lines{"1|单次|one", "2|星期|two", "3|小时|three", "4|单次|four"}));
+  kit::SuperlistboxEx& list = *超级列表框EX1;
+  struct Step {
+    const char* input;
+    std::function<void()> act;
+  } steps[] = {
+      {"a click on line 1", [] { clickLine(1); }},
+      {"a press on line 2 dragged over line 4 and released below the lines",
+       [] {
+         sendMouse(QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::LeftButton);
+         sendMouse(QEvent::MouseMove, 4, Qt::NoButton, Qt::LeftButton);
+         sendMouse(QEvent::MouseMove, 0, Qt::NoButton, Qt::LeftButton);
+         sendMouse(QEvent::MouseButtonRelease, 0, Qt::LeftButton, Qt::NoButton);
+       }},
+      {"a right click on line 3",
+       [] {
+         sendMouse(QEvent::MouseButtonPress, 3, Qt::RightButton, Qt::RightButton);
+         sendMouse(QEvent::MouseButtonRelease, 3, Qt::RightButton, Qt::NoButton);
+       }},
+      {"a click below the lines",
+       [] {
+         sendMouse(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+         sendMouse(QEvent::MouseButtonRelease, 0, Qt::LeftButton, Qt::NoButton);
+       }},
+      {"Down twice",
+       [&] {
+         QTest::keyClick(&list, Qt::Key_Down);
+         QTest::keyClick(&list, Qt::Key_Down);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(highlightedLines(), std::vector<int>{list.currentRow()})
+        << "after " << step.input << ": highlighted lines against the current line";
+  }
+  EXPECT_EQ(list.currentRow(), 2) << "the line last pressed";
+  const std::vector<int> shown = highlightedLines();
+  ASSERT_EQ(shown.size(), 1u) << "one line highlighted before 删";
+  Lines kept = {"one", "two", "three", "four"};
+  kept.erase(kept.begin() + (shown[0] - 1));
+  answers = {{1, std::nullopt}};  // 确定
+  click(*按钮_任务列表1);
+  EXPECT_EQ(columnTexts(dbPath(), "name"), kept)
+      << "删 must delete the highlighted line " << shown[0];
+  EXPECT_EQ(highlightedLines(), std::vector<int>{}) << "the reload leaves no line current";
+  EXPECT_EQ(list.currentRow(), 0);
 }
 
 }  // namespace

@@ -99,9 +99,11 @@ void FillTaskRows() {
     taskRecordset->MoveNext();
     list.insertRow();
     list.setCellText(i, 1, taskRecordset->ReadFieldText("id"));
-    if (taskRecordset->ReadFieldText("leixing") == "1") kind = "单次";
-    if (taskRecordset->ReadFieldText("leixing") == "2") kind = "星期";
-    if (taskRecordset->ReadFieldText("leixing") == "3") kind = "小时";
+    // Read once for the three tests: the row cannot change between them.
+    const std::string leixing = taskRecordset->ReadFieldText("leixing");
+    if (leixing == "1") kind = "单次";
+    if (leixing == "2") kind = "星期";
+    if (leixing == "3") kind = "小时";
     list.setCellText(i, 2, kind);
     list.setCellText(i, 3, taskRecordset->ReadFieldText("name"));
   }

@@ -1,17 +1,25 @@
-// The kit's multi-column list over QTreeWidget. Rows and columns count from 1; the current row
-// is the line last pressed with the left mouse button, 0 when none.
+// The kit's multi-column list: a QTreeView over a model of our own. Rows and columns count
+// from 1; the current row is the line last pressed with the left mouse button, 0 when none,
+// and the highlight always shows that row and no other.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QTreeWidgetItem;
 
 namespace kit {
 
-class SuperlistboxEx : public QTreeWidget {
+class ListRows;
+
+class SuperlistboxEx : public QTreeView {
   Q_OBJECT
  public:
   explicit SuperlistboxEx(QWidget* parent = nullptr);
+  ~SuperlistboxEx() override;
 
   int currentRow() const { return currentRow_; }
   // Appends a column.
@@ -19,11 +27,11 @@ class SuperlistboxEx : public QTreeWidget {
   // c below 1 deletes every column; a c beyond the count deletes nothing.
   void deleteColumn(int column);
   void setColumnWidthEx(int column, int width);
-  int columnCountEx() const { return columns_; }
+  int columnCountEx() const;
   // Appends an empty row.
   void insertRow();
   // Rows inserted between these two join the list at once at the end: the same rows, without
-  // the view's work for each one.
+  // the view's work for each one, their texts converted once when they join.
   void beginRowBatch();
   void endRowBatch();
   // No row is current afterwards.
@@ -33,6 +41,18 @@ class SuperlistboxEx : public QTreeWidget {
   void setCellText(int row, int column, std::string_view text);
   void refresh();
 
+  // The rows the view shows, and where row `row` lies in the viewport (empty when it is not
+  // there), for code that clicks rows as a user does.
+  int rowCount() const;
+  QRect rowRect(int row) const;
+  // The same in QTreeWidget's terms (0-based), for callers written against them: a handle per
+  // row place, valid for the list's lifetime, nullptr beyond the last row.
+  int topLevelItemCount() const { return rowCount(); }
+  QTreeWidgetItem* topLevelItem(int index) const;
+  QRect visualItemRect(const QTreeWidgetItem* item) const;
+
+  void keyboardSearch(const QString& search) override;
+
  signals:
   // The left button released over a row; the current row is set before.
   void rowReleased(int row, int column);
@@ -40,15 +60,18 @@ class SuperlistboxEx : public QTreeWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
-  QTreeWidgetItem* row(int row) const;
-  int rowCount() const { return topLevelItemCount() + static_cast<int>(batch_.size()); }
+  void pressRow(int row);
+  void showCurrentRow();
 
-  int columns_ = 0;
+  ListRows* rows_;
   int currentRow_ = 0;
-  bool batching_ = false;
-  QList<QTreeWidgetItem*> batch_;
+  mutable std::vector<std::unique_ptr<QTreeWidgetItem>> handles_;
 };
 
 }  // namespace kit
