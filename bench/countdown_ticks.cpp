@@ -2,8 +2,13 @@
 // with "执行" as a user does: how late each tick comes against the ideal grid, whether that
 // grows, when the power action runs, and the CPU time the ticks cost. The action goes to a
 // recording shell, installed before the program starts: nothing reaches the system.
+//   bench_countdown_ticks [N] [busy]   busy: one spinning process per core meanwhile.
 // XH_BENCH_TICKS=1 also lists each tick's lateness.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,15 +46,19 @@ void Type(const rt::Control<kit::ComboboxEx>& chooser, int value) {
 
 // Sees every event before its receiver: the release on "执行" is the moment of the start, and
 // the last timer event before a tick is the one that raised it, so a tick's moment is taken
-// before the program's handler runs.
+// before the program's handler runs. A timer may be woken by a Qt timer or by a descriptor
+// of its own that the event loop watches.
 class Moments : public QObject {
  public:
   QObject* executeButton = nullptr;
+  QObject* timer = nullptr;
   Clock::time_point pressed, lastTimerEvent;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Timer) lastTimerEvent = Clock::now();
+    if (event->type() == QEvent::Timer ||
+        (event->type() == QEvent::SockAct && watched->parent() == timer))
+      lastTimerEvent = Clock::now();
     if (event->type() == QEvent::MouseButtonRelease && watched == executeButton)
       pressed = Clock::now();
     return false;
@@ -64,10 +73,42 @@ double CpuSeconds(const rusage& u) {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// One process per core that spins until it is killed, for `bound` seconds at most, and that
+// also ends when this process does.
+std::vector<pid_t> StartLoad(int bound) {
+  std::vector<pid_t> spinners;
+  const pid_t parent = getpid();
+  for (long i = 0, cores = sysconf(_SC_NPROCESSORS_ONLN); i < cores; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(0);
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(bound);
+      volatile unsigned long spin = 0;
+      while (Clock::now() < end)
+        for (int j = 0; j < 100000; ++j)
+          spin = spin + 1;
+      _exit(0);
+    }
+    if (pid > 0) spinners.push_back(pid);
+  }
+  return spinners;
+}
+
+void StopLoad(const std::vector<pid_t>& spinners) {
+  for (pid_t pid : spinners)
+    kill(pid, SIGKILL);
+  for (pid_t pid : spinners)
+    waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 120;
+  const bool busy = argc > 2 && std::string(argv[2]) == "busy";
+  // Started before the program's threads, so that each child forks a single-threaded process.
+  const std::vector<pid_t> spinners = busy ? StartLoad(seconds + 60) : std::vector<pid_t>{};
   bench::RecordingShell shell;
   QTemporaryDir dir;
   if (!MakeTaskDatabase(dir)) return 1;
@@ -87,6 +128,7 @@ int main(int argc, char** argv) {
 
   Moments moments;
   moments.executeButton = &*按钮_执行;
+  moments.timer = &*时钟1;
   qApp->installEventFilter(&moments);
   QEventLoop loop;
   std::vector<Clock::time_point> ticks;
@@ -107,26 +149,30 @@ int main(int argc, char** argv) {
   Click(*按钮_执行);
   loop.exec();
   qApp->removeEventFilter(&moments);
+  StopLoad(spinners);
 
   // The grid: the first tick 10 ms after the press, then one a second.
   const auto ideal = [&](std::size_t k) {
     return moments.pressed + std::chrono::milliseconds(10) + std::chrono::seconds(k);
   };
   std::vector<double> late;
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    const double x = static_cast<double>(k), y = Ms(ticks[k] - ideal(k));
-    late.push_back(y);
-    sx += x, sy += y, sxx += x * x, sxy += x * y;
-  }
+  for (std::size_t k = 0; k < ticks.size(); ++k)
+    late.push_back(Ms(ticks[k] - ideal(k)));
   const double n = static_cast<double>(late.size());
-  const double slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;  // ms per tick
+  // The trend is the median of the slopes between every two ticks, so that a lone stall of a
+  // loaded machine does not read as lateness that carries on.
+  std::vector<double> slopes;  // ms per tick
+  for (std::size_t i = 0; i < late.size(); ++i)
+    for (std::size_t j = i + 1; j < late.size(); ++j)
+      slopes.push_back((late[j] - late[i]) / static_cast<double>(j - i));
+  std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+  const double slope = slopes.empty() ? 0 : slopes[slopes.size() / 2];
   std::vector<double> sorted = late;
   std::sort(sorted.begin(), sorted.end());
   auto rank = [&](double p) {  // nearest rank
     return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(std::ceil(p * n)) - 1];
   };
-  std::printf("ticks=%zu\n", ticks.size());
+  std::printf("load_processes=%zu\nticks=%zu\n", spinners.size(), ticks.size());
   if (std::getenv("XH_BENCH_TICKS"))
     for (std::size_t k = 0; k < late.size(); ++k)
       std::printf("tick %zu late_ms=%.3f\n", k + 1, late[k]);

@@ -109,16 +109,25 @@ row "LoadTaskList growth, 100 -> 1,000 rows" "$(calc %.2f "($t1k - $t100) / 0.9"
 row "LoadTaskList growth, 1,000 -> 10,000 rows" "$(calc %.2f "($t10k - $t1k) / 9") ms/1k rows" "linear"
 row "add with its reload at 10,000 rows" "$(calc %.2f "$add") ms" "-"
 
-echo "A real ${countdown}-second hourly countdown under Xvfb (recording shell) ..."
-"$build/bench_countdown_ticks" "$countdown" | tee "$tmp/countdown" || true
-c="$tmp/countdown"
-row "first tick lateness (press + 10 ms)" "$(field "$c" first_tick_late_ms) ms" "-"
-row "tick lateness against the grid, median" "$(field "$c" late_median_ms) ms" "< 2 ms"
-row "tick lateness, 99th percentile" "$(field "$c" late_p99_ms) ms" "-"
-row "tick lateness, maximum" "$(field "$c" late_max_ms) ms" "-"
-row "tick lateness trend over the countdown" "$(field "$c" drift_ms_per_min) ms/min" "no drift"
-row "action after its moment (press + 10 ms + N-2 s)" "$(field "$c" action_offset_ms) ms" "-"
-row "CPU during the ${countdown}-second countdown" "$(field "$c" cpu_percent) % of a core" "< 0.1 %"
+# The countdown twice: on the machine as it is, then with one spinning process per core that
+# the benchmark starts and ends itself.
+for load in idle busy; do
+  echo "A real ${countdown}-second hourly countdown under Xvfb (recording shell), $load ..."
+  "$build/bench_countdown_ticks" "$countdown" "$load" | tee "$tmp/countdown-$load" || true
+done
+idle_goal() { if [ "$load" = idle ]; then echo "$1"; else echo -; fi; }
+for load in idle busy; do
+  c="$tmp/countdown-$load"
+  row "first tick lateness (press + 10 ms), $load" "$(field "$c" first_tick_late_ms) ms" "-"
+  row "tick lateness against the grid, median, $load" "$(field "$c" late_median_ms) ms" \
+    "$(idle_goal "<= 1 ms")"
+  row "tick lateness, 99th percentile, $load" "$(field "$c" late_p99_ms) ms" "$(idle_goal "<= 2 ms")"
+  row "tick lateness, maximum, $load" "$(field "$c" late_max_ms) ms" "-"
+  row "tick lateness trend, $load" "$(field "$c" drift_ms_per_min) ms/min" "0 ms/min"
+  row "action after press + 10 ms + N-2 s, $load" "$(field "$c" action_offset_ms) ms" "-"
+  row "CPU during the ${countdown}-s countdown, $load" "$(field "$c" cpu_percent) % of a core" \
+    "$(idle_goal "<= 0.05 %")"
+done
 
 echo "The reminder opened with \"T\", $runs times under Xvfb ..."
 "$build/bench_reminder_open" --benchmark_out="$tmp/reminder.json" --benchmark_out_format=json || true
