@@ -93,21 +93,32 @@ EOF
 }
 pick() { awk -v n="$2" '$1 == n { print $2 }' "$1"; }
 
-echo "LoadTaskList at 100, 1,000 and 10,000 rows, and an add at 10,000 (offscreen) ..."
+echo "LoadTaskList at 100 to 50,000 rows, its floor, and an add at 10,000 (offscreen) ..."
 QT_QPA_PLATFORM=offscreen "$build/bench_task_list" \
   --benchmark_out="$tmp/task_list.json" --benchmark_out_format=json || true
 times "$tmp/task_list.json" >"$tmp/task_list"
 t100=$(pick "$tmp/task_list" BM_LoadTaskList/100)
 t1k=$(pick "$tmp/task_list" BM_LoadTaskList/1000)
 t10k=$(pick "$tmp/task_list" BM_LoadTaskList/10000)
+t50k=$(pick "$tmp/task_list" BM_LoadTaskList/50000)
+floor10k=$(pick "$tmp/task_list" BM_PlainViewFloor/10000)
+floor50k=$(pick "$tmp/task_list" BM_PlainViewFloor/50000)
 add=$(pick "$tmp/task_list" BM_AddWithReload/iterations:20/manual_time)
 row "LoadTaskList, 100 rows" "$(calc %.2f "$t100") ms" "-"
 row "LoadTaskList, 1,000 rows" "$(calc %.2f "$t1k") ms" "-"
-row "LoadTaskList, 10,000 rows" "$(calc %.2f "$t10k") ms" "< 50 ms"
-# The cost of each further 1,000 rows in each decade: equal figures mean linear growth.
+row "LoadTaskList, 10,000 rows" "$(calc %.2f "$t10k") ms" "-"
+row "LoadTaskList, 50,000 rows" "$(calc %.2f "$t50k") ms" "-"
+# The floor: the same texts read in one pass into a minimal model and shown by a plain view.
+row "floor: plain Qt view, 10,000 rows" "$(calc %.2f "$floor10k") ms" "-"
+row "floor: plain Qt view, 50,000 rows" "$(calc %.2f "$floor50k") ms" "-"
+row "LoadTaskList 10,000 rows / floor" "$(calc %.2f "$t10k / $floor10k")" "<= 1.5"
+# The cost of each further 1,000 rows in each stretch: equal figures mean linear growth.
 row "LoadTaskList growth, 100 -> 1,000 rows" "$(calc %.2f "($t1k - $t100) / 0.9") ms/1k rows" "linear"
 row "LoadTaskList growth, 1,000 -> 10,000 rows" "$(calc %.2f "($t10k - $t1k) / 9") ms/1k rows" "linear"
+row "LoadTaskList growth, 10,000 -> 50,000 rows" "$(calc %.2f "($t50k - $t10k) / 40") ms/1k rows" "linear"
+row "LoadTaskList 50,000 rows / (5 x 10,000 rows)" "$(calc %.2f "$t50k / (5 * $t10k)")" "linear: ~1"
 row "add with its reload at 10,000 rows" "$(calc %.2f "$add") ms" "-"
+row "add with its reload / LoadTaskList 10,000 rows" "$(calc %.2f "$add / $t10k")" "<= 1.2"
 
 # The countdown twice: on the machine as it is, then with one spinning process per core that
 # the benchmark starts and ends itself.

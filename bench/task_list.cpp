@@ -1,19 +1,24 @@
-// LoadTaskList at 100, 1,000 and 10,000 rows, and one add through "新建" with its reload at
-// 10,000 rows. The program runs on the offscreen platform in a temporary program directory
-// whose XHdate.dll, made by tools/make-task-db, is filled with the rows first.
+// LoadTaskList at 100 to 50,000 rows, and one add through "新建" with its reload at 10,000
+// rows. The program runs on the offscreen platform in a temporary program directory whose
+// XHdate.dll, made by tools/make-task-db, is filled with the rows first. The floor beside them:
+// the same rows read straight through SQLite into a minimal model, shown by a plain Qt view.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/handlers.h"
 #include "app/program.h"
@@ -85,13 +90,88 @@ void BM_LoadTaskList(benchmark::State& state) {
   if (!StartWithRows(rows)) return state.SkipWithError("cannot make the task database");
   for (auto _ : state)
     LoadTaskList();
-  state.counters["rows"] = 超级列表框EX1->topLevelItemCount();
+  state.counters["rows"] = 超级列表框EX1->rowCount();
   state.SetComplexityN(rows);
 }
 BENCHMARK(BM_LoadTaskList)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Three texts a row and nothing else.
+class MinimalModel : public QAbstractTableModel {
+ public:
+  using Row = std::array<QString, 3>;
+  void reset(std::vector<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return rows_[index.row()][index.column()];
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const char* titles[] = {"序", "类型", "标题"};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return QString::fromUtf8(titles[section]);
+  }
+
+ private:
+  std::vector<Row> rows_;
+};
+
+QString ColumnText(sqlite3_stmt* query, int column) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, column)),
+                           sqlite3_column_bytes(query, column));
+}
+
+// The floor: the key, the kind and the name of every row of the same task file read in one
+// pass, converted once, and shown at once by a QTreeView of the list's size and font.
+void BM_PlainViewFloor(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  if (!StartWithRows(rows)) return state.SkipWithError("cannot make the task database");
+  sqlite3* db = nullptr;
+  sqlite3_open(DatabaseFile(*started.dir).c_str(), &db);
+  QWidget window;
+  window.resize(450, 465);
+  QTreeView view(&window);
+  MinimalModel model;
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setFont(超级列表框EX1->font());
+  view.setModel(&model);
+  view.setGeometry(超级列表框EX1->geometry());
+  window.show();
+  static const QString kinds[] = {QString(), QStringLiteral("单次"), QStringLiteral("星期"),
+                                  QStringLiteral("小时")};
+  for (auto _ : state) {
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "select * from renwu", -1, &query, nullptr);
+    std::vector<MinimalModel::Row> texts;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+      const int kind = sqlite3_column_int(query, 1);
+      texts.push_back(
+          {ColumnText(query, 0), kinds[kind >= 1 && kind <= 3 ? kind : 0], ColumnText(query, 2)});
+    }
+    sqlite3_finalize(query);
+    model.reset(std::move(texts));
+    view.repaint();
+  }
+  sqlite3_close(db);
+  state.counters["rows"] = model.rowCount({});
+  state.SetComplexityN(rows);
+}
+BENCHMARK(BM_PlainViewFloor)
+    ->Arg(10000)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -121,7 +201,7 @@ void BM_AddWithReload(benchmark::State& state) {
   }
   sqlite3_close(db);
   kit::setBoxObserver({});
-  state.counters["rows"] = 超级列表框EX1->topLevelItemCount();
+  state.counters["rows"] = 超级列表框EX1->rowCount();
 }
 BENCHMARK(BM_AddWithReload)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
