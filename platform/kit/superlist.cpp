@@ -138,11 +138,9 @@ void SuperlistboxEx::setCellText(int row, int column, std::string_view text) {
 }
 
 void SuperlistboxEx::refresh() {
-  // Lay the rows and the scroll bars out now. Left to the view, the rows would be laid out
-  // inside the next paint, and the scroll bars by calls it queues to itself after that paint,
-  // each of which paints the list anew.
+  // The rows laid out now: left to the paint that follows, the layout would ask for yet
+  // another paint of the whole list after it.
   executeDelayedItemsLayout();
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   viewport()->update();
 }
 
