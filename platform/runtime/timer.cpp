@@ -87,6 +87,7 @@ void Timer::arm() {
     }
   }
   if (fd_ < 0) return armFallback();
+  fallback_.stop();  // a descriptor found after the fallback had to stand in
   const itimerspec spec{toTimespec(periodNs()), toTimespec(origin_ + periodNs())};
   // Setting the timer also drops expirations not yet read: none of them outlives the period.
   timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
