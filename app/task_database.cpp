@@ -102,7 +102,9 @@ int TaskDatabase::OpenDatabase(const std::string& file, bool create) {
   // Without create the file must already exist; READWRITE without CREATE also keeps a file
   // that vanishes right after the check from being made anew.
   if (!create && !isReadableFile(file)) return 0;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // One thread uses the connection: no mutex around each of its calls.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
