@@ -65,6 +65,15 @@ measure() {  # PROGRAM -> "ms kib"
   out=${out#shown_ms=}
   echo "${out%% *} $rss"
 }
+# A session bus of its own, as every desktop has: without one, each start would pay for a bus
+# that D-Bus launches on its own.
+if command -v dbus-daemon >/dev/null; then
+  read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+    tr '\n' ' ') || true
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
+  bus_cleanup() { kill "$bus_pid" 2>/dev/null || true; cleanup; }
+  trap bus_cleanup EXIT
+fi
 echo "Start-up: $runs runs each of the bare Qt window and of the program, alternating ..."
 measure "$build/bench_bare_window" >/dev/null  # warm caches, not counted
 measure "$build/bench_startup" >/dev/null
@@ -78,9 +87,10 @@ bare_kib=$(cut -d' ' -f2 "$tmp/bare" | median)
 ours_kib=$(cut -d' ' -f2 "$tmp/ours" | median)
 row "start-up to window shown, bare Qt window" "$(calc %.1f "$bare_ms") ms" "-"
 row "start-up to window shown, xhtimer" "$(calc %.1f "$ours_ms") ms" "-"
-row "start-up ratio xhtimer / bare" "$(calc %.2f "$ours_ms / $bare_ms")" "< 1.3"
+row "start-up ratio xhtimer / bare" "$(calc %.2f "$ours_ms / $bare_ms")" "<= 1.10"
 row "peak resident memory, bare Qt window" "$(calc %.1f "$bare_kib / 1024") MiB" "-"
-row "peak resident memory, xhtimer" "$(calc %.1f "$ours_kib / 1024") MiB" "< 35 MiB"
+row "peak resident memory, xhtimer" "$(calc %.1f "$ours_kib / 1024") MiB" "-"
+row "peak resident memory over the bare window" "+$(calc %.1f "($ours_kib - $bare_kib) / 1024") MiB" "<= +3 MiB"
 
 # --- Google Benchmark results: NAME TIME per line, in milliseconds --------------------------
 times() {
