@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -91,16 +92,22 @@ bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void WindowEx::paintEvent(QPaintEvent*) {
+void WindowEx::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
+  // A control below the strip that repaints itself, as the countdown's hint does every second,
+  // needs only the border from here, not the title laid out anew.
   const QRect strip(0, 0, width(), kStripHeight);
-  QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
-  gradient.setColorAt(0, palette::kStripEnd);
-  gradient.setColorAt(1, palette::kStrip);
-  painter.fillRect(strip, gradient);
+  const bool stripShown = event->rect().intersects(strip);
+  if (stripShown) {
+    QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+    gradient.setColorAt(0, palette::kStripEnd);
+    gradient.setColorAt(1, palette::kStrip);
+    painter.fillRect(strip, gradient);
+  }
   painter.setPen(palette::kStrip);
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (!stripShown) return;
   int x = 8;
   if (!icon_.isNull()) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
