@@ -146,9 +146,8 @@ class CountdownTest : public ProgramTest {
 
   static void clickRow(int row) {
     kit::SuperlistboxEx& list = *超级列表框EX1;
-    QTreeWidgetItem* item = list.topLevelItem(row - 1);
-    ASSERT_NE(item, nullptr) << "no row " << row;
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+    ASSERT_LE(row, list.rowCount()) << "no row " << row;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(row).center());
   }
 };
 

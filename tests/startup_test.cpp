@@ -102,7 +102,7 @@ TEST_F(StartupTest, FirstShownNarrowWithTheListHidden) {
                                                     &*超级列表框EX1, &*按钮_任务列表1})
     EXPECT_GE(c->x(), 318) << c->objectName().toStdString();
   EXPECT_EQ(超级列表框EX1->columnCountEx(), 3);
-  EXPECT_EQ(超级列表框EX1->topLevelItemCount(), 0);
+  EXPECT_EQ(超级列表框EX1->rowCount(), 0);
   EXPECT_EQ(时钟1->period(), 0);
 }
 
@@ -160,7 +160,7 @@ TEST_F(StartupTest, MissingOrUnreadableDatabaseGivesTheHintAndCreatesNothing) {
     EXPECT_EQ(标签_提示->caption(), "亲爱的，任务列表读取错误啦！从新打开试试！");
     EXPECT_FALSE(taskDatabase->isOpen());
     EXPECT_EQ(超级列表框EX1->columnCountEx(), 3);
-    EXPECT_EQ(超级列表框EX1->topLevelItemCount(), 0);
+    EXPECT_EQ(超级列表框EX1->rowCount(), 0);
     EXPECT_EQ(QFileInfo(db).isFile(), false);
     rt::endProgram();
   }
@@ -172,7 +172,7 @@ TEST_F(StartupTest, AnEmptyDatabaseFileOpensWithoutTheHint) {
   f.close();
   start(false);
   EXPECT_EQ(标签_提示->caption(), "亲爱的，我等待你的差遣...");
-  EXPECT_EQ(超级列表框EX1->topLevelItemCount(), 0);
+  EXPECT_EQ(超级列表框EX1->rowCount(), 0);
   EXPECT_EQ(QFileInfo(f.fileName()).size(), 0) << "the file is left as it was";
 }
 

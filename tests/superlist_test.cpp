@@ -66,7 +66,7 @@ TEST_F(SuperlistTest, ListColumnsRowsAndItsRowEvent) {
     rowInHandler = row;
     currentInHandler = list->currentRow();
   });
-  const QRect second = list->visualItemRect(list->topLevelItem(1));
+  const QRect second = list->rowRect(2);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(rowInHandler, 2);
@@ -112,7 +112,7 @@ TEST_F(SuperlistTest, BatchedRowsReadAndShowAsRowsWrittenOneByOne) {
       list.setCellText(row, 3, text + "|" + text);  // written again
     }
     if (batch) {
-      EXPECT_EQ(list.topLevelItemCount(), 0) << "rows join only at the batch's end";
+      EXPECT_EQ(list.rowCount(), 0) << "rows join only at the batch's end";
       EXPECT_EQ(list.cellText(2, 1), kit::fromQt(kit::toQt(texts[1])));
       list.endRowBatch();
     }
@@ -121,8 +121,8 @@ TEST_F(SuperlistTest, BatchedRowsReadAndShowAsRowsWrittenOneByOne) {
   fill(single, false);
   fill(batched, true);
   auto compare = [&](const char* when) {
-    ASSERT_EQ(batched.topLevelItemCount(), single.topLevelItemCount()) << when;
-    for (int row = 1; row <= single.topLevelItemCount(); ++row) {
+    ASSERT_EQ(batched.rowCount(), single.rowCount()) << when;
+    for (int row = 1; row <= single.rowCount(); ++row) {
       for (int c = 1; c <= single.columnCountEx(); ++c)
         EXPECT_EQ(batched.cellText(row, c), single.cellText(row, c))
             << when << ", row " << row << ", column " << c;
@@ -152,7 +152,7 @@ TEST_F(SuperlistTest, BatchedRowsReadAndShowAsRowsWrittenOneByOne) {
 // The rows the view paints highlighted.
 std::vector<int> highlighted(const kit::SuperlistboxEx& list) {
   std::vector<int> rows;
-  for (int r = 1; r <= list.topLevelItemCount(); ++r)
+  for (int r = 1; r <= list.rowCount(); ++r)
     if (list.selectionModel()->isRowSelected(r - 1, {})) rows.push_back(r);
   return rows;
 }
@@ -162,7 +162,7 @@ std::vector<int> only(int row) {
 }
 
 QPoint rowCentre(const kit::SuperlistboxEx& list, int row) {
-  return list.visualItemRect(list.topLevelItem(row - 1)).center();
+  return list.rowRect(row).center();
 }
 
 void send(kit::SuperlistboxEx& list, QEvent::Type type, QPoint at, Qt::MouseButton button,

@@ -226,7 +226,7 @@ TEST_F(TaskListTest, ARebuildStartedDuringAnotherRunsAfterIt) {
 std::vector<int> highlightedLines() {
   kit::SuperlistboxEx& list = *超级列表框EX1;
   std::vector<int> lines;
-  for (int row = 1; row <= list.topLevelItemCount(); ++row)
+  for (int row = 1; row <= list.rowCount(); ++row)
     if (list.selectionModel()->isRowSelected(row - 1, {})) lines.push_back(row);
   return lines;
 }
@@ -234,8 +234,8 @@ std::vector<int> highlightedLines() {
 void sendMouse(QEvent::Type type, int line, Qt::MouseButton button, Qt::MouseButtons held) {
   kit::SuperlistboxEx& list = *超级列表框EX1;
   QWidget* viewport = list.viewport();
-  const QPoint at = line ? list.visualItemRect(list.topLevelItem(line - 1)).center()
-                         : QPoint(5, viewport->height() - 5);  // below the lines
+  const QPoint at =
+      line ? list.rowRect(line).center() : QPoint(5, viewport->height() - 5);  // below the lines
   QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
   QApplication::sendEvent(viewport, &event);
 }

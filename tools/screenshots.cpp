@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
   save(MainWindow, "main");
   click(*按钮_任务列表);
   save(MainWindow, "main-list");
-  if (超级列表框EX1->topLevelItemCount() > 0) {
+  if (超级列表框EX1->rowCount() > 0) {
     QTest::mouseClick(超级列表框EX1->viewport(), Qt::LeftButton, {},
-                      超级列表框EX1->visualItemRect(超级列表框EX1->topLevelItem(0)).center());
+                      超级列表框EX1->rowRect(1).center());
     QApplication::processEvents();
     save(MainWindow, "main-list-selected");
   }

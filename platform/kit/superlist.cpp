@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidgetItem>
 #include <algorithm>
 
 #include "kit/controls.h"
@@ -77,8 +76,6 @@ SuperlistboxEx::SuperlistboxEx(QWidget* parent) : QTreeView(parent), rows_(new L
   setSelectionModel(new CurrentRowSelection(rows_, *this));
   delete plain;
 }
-
-SuperlistboxEx::~SuperlistboxEx() = default;
 
 void SuperlistboxEx::insertColumn(int width, std::string_view title) {
   const int place = rows_->columnCount();
@@ -154,20 +151,6 @@ QRect SuperlistboxEx::rowRect(int row) const {
   for (int c = 0; c < rows_->columnCount(); ++c)
     rect |= visualRect(rows_->index(row - 1, c));
   return rect;
-}
-
-QTreeWidgetItem* SuperlistboxEx::topLevelItem(int index) const {
-  if (index < 0 || index >= rowCount()) return nullptr;
-  while (static_cast<int>(handles_.size()) <= index) {
-    auto handle = std::make_unique<QTreeWidgetItem>();
-    handle->setData(0, Qt::UserRole, static_cast<int>(handles_.size()));
-    handles_.push_back(std::move(handle));
-  }
-  return handles_[index].get();
-}
-
-QRect SuperlistboxEx::visualItemRect(const QTreeWidgetItem* item) const {
-  return item ? rowRect(item->data(0, Qt::UserRole).toInt() + 1) : QRect();
 }
 
 void SuperlistboxEx::keyboardSearch(const QString&) {}

@@ -4,12 +4,8 @@
 #pragma once
 
 #include <QTreeView>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-class QTreeWidgetItem;
 
 namespace kit {
 
@@ -19,7 +15,6 @@ class SuperlistboxEx : public QTreeView {
   Q_OBJECT
  public:
   explicit SuperlistboxEx(QWidget* parent = nullptr);
-  ~SuperlistboxEx() override;
 
   int currentRow() const { return currentRow_; }
   // Appends a column.
@@ -45,11 +40,6 @@ class SuperlistboxEx : public QTreeView {
   // there), for code that clicks rows as a user does.
   int rowCount() const;
   QRect rowRect(int row) const;
-  // The same in QTreeWidget's terms (0-based), for callers written against them: a handle per
-  // row place, valid for the list's lifetime, nullptr beyond the last row.
-  int topLevelItemCount() const { return rowCount(); }
-  QTreeWidgetItem* topLevelItem(int index) const;
-  QRect visualItemRect(const QTreeWidgetItem* item) const;
 
   void keyboardSearch(const QString& search) override;
 
@@ -71,7 +61,6 @@ class SuperlistboxEx : public QTreeView {
 
   ListRows* rows_;
   int currentRow_ = 0;
-  mutable std::vector<std::unique_ptr<QTreeWidgetItem>> handles_;
 };
 
 }  // namespace kit

@@ -157,7 +157,7 @@ class OtherConnection {
 inline std::vector<std::string> listLines() {
   kit::SuperlistboxEx& list = *main_window::超级列表框EX1;
   std::vector<std::string> lines;
-  for (int row = 1; row <= list.topLevelItemCount(); ++row)
+  for (int row = 1; row <= list.rowCount(); ++row)
     lines.push_back(list.cellText(row, 1) + "|" + list.cellText(row, 2) + "|" +
                     list.cellText(row, 3));
   return lines;
@@ -190,8 +190,8 @@ inline std::string editorState() {
 inline void clickLine(int row) {
   kit::SuperlistboxEx& list = *main_window::超级列表框EX1;
   ASSERT_GE(row, 1);
-  ASSERT_LE(row, list.topLevelItemCount());
-  const QRect r = list.visualItemRect(list.topLevelItem(row - 1));
+  ASSERT_LE(row, list.rowCount());
+  const QRect r = list.rowRect(row);
   ASSERT_TRUE(r.isValid()) << "line " << row << " is not laid out";
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, r.center());
 }
