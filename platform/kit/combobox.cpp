@@ -1,19 +1,65 @@
 #include "kit/combobox.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <vector>
 
 #include "kit/controls.h"
 #include "kit/style.h"
 
 namespace kit {
 
-ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent) {
+// The items: a text and a value each, appended only. QComboBox's own item model makes a
+// QStandardItem per item with a map of roles, and the choosers hold hundreds of them.
+class ComboItems : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Item& item = items_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole:
+      case Qt::AccessibleTextRole:
+        return item.text;
+      case Qt::UserRole:
+        return item.value;
+      default:
+        return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
+  }
+
+  void append(QString text, int value) {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    items_.push_back({std::move(text), value});
+    endInsertRows();
+  }
+
+ private:
+  struct Item {
+    QString text;
+    int value;
+  };
+  std::vector<Item> items_;
+};
+
+ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboItems(this)) {
   useFont(*this, defaultFont());
+  setModel(items_);
   // Editable through a line edit of its own: setEditable() would make the popup list at once.
   setLineEdit(new QLineEdit(this));
   setInsertPolicy(QComboBox::NoInsert);
@@ -49,7 +95,7 @@ void ComboboxEx::addItemEx(std::string_view text, int value) {
   const int index = currentIndex();
   const QString shown = currentText();
   const QSignalBlocker blocker(this);
-  addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
+  items_->append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
   if (currentIndex() != index) setCurrentIndex(index);
   if (currentText() != shown) setEditText(shown);
 }

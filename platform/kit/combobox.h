@@ -8,6 +8,8 @@
 
 namespace kit {
 
+class ComboItems;
+
 class ComboboxEx : public QComboBox {
   Q_OBJECT
  public:
@@ -48,6 +50,7 @@ class ComboboxEx : public QComboBox {
 
  private:
   void onActivated(int index);
+  ComboItems* items_;
   bool readOnly_ = false;
   bool watchingView_ = false;
   QString textBeforePick_;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QImageReader>
+#include <QResource>
 #include <QStyle>
 #include <QWidget>
 
@@ -50,7 +52,12 @@ QString familyFor(const QString& face) {
 }  // namespace
 
 void useProgramFont(const QString& file) {
-  const int id = QFontDatabase::addApplicationFont(file);
+  // A resource kept uncompressed is handed over in place, without a copy on the heap.
+  const QResource resource(file);
+  const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                     ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                           reinterpret_cast<const char*>(resource.data()), resource.size()))
+                     : QFontDatabase::addApplicationFont(file);
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   if (!families.isEmpty()) programFamily() = families.front();
   QApplication::setFont(defaultFont());
@@ -88,10 +95,14 @@ QFont kitFont() {
 }
 
 QPixmap picture(const QString& file) {
+  // With the format named by the suffix and no guessing, Qt neither loads nor asks every image
+  // plugin about a PNG or BMP that it decodes itself.
   const QString suffix = QFileInfo(file).suffix().toLower();
-  QPixmap pixmap;
-  pixmap.load(file, suffix.isEmpty() ? nullptr : suffix.toLatin1().constData());
-  return pixmap;
+  QImageReader named(file, suffix.toLatin1());
+  named.setAutoDetectImageFormat(false);
+  QImage image = named.read();
+  if (image.isNull()) image = QImageReader(file).read();  // a picture whose suffix misleads
+  return QPixmap::fromImage(std::move(image));
 }
 
 void applySkin(QWidget& window) {

@@ -12,17 +12,19 @@
 
 namespace kit {
 
-FrameButton::FrameButton(const QString& kind, QWidget* parent) : QAbstractButton(parent) {
-  static const char* const kStates[] = {"normal", "hover", "pressed", "disabled"};
-  for (int i = 0; i < 4; ++i)
-    states_[i] = picture(QStringLiteral(":/pictures/frame-%1-%2.png").arg(kind, kStates[i]));
+FrameButton::FrameButton(const QString& kind, QWidget* parent)
+    : QAbstractButton(parent), kind_(kind) {
   setFixedSize(30, 30);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
 }
 
 void FrameButton::paintEvent(QPaintEvent*) {
+  static const char* const kStates[] = {"normal", "hover", "pressed", "disabled"};
   const int state = !isEnabled() ? 3 : isDown() ? 2 : hover_ ? 1 : 0;
+  if (states_[state].isNull())
+    states_[state] =
+        picture(QStringLiteral(":/pictures/frame-%1-%2.png").arg(kind_, kStates[state]));
   QPainter painter(this);
   painter.drawPixmap(rect(), states_[state]);
 }

@@ -26,7 +26,8 @@ class FrameButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  std::array<QPixmap, 4> states_;  // normal, hover, pressed, disabled
+  QString kind_;
+  std::array<QPixmap, 4> states_;  // normal, hover, pressed, disabled; each read when first drawn
   bool hover_ = false;
 };
 
