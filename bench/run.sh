@@ -136,6 +136,9 @@ for load in idle busy; do
   echo "A real ${countdown}-second hourly countdown under Xvfb (recording shell), $load ..."
   "$build/bench_countdown_ticks" "$countdown" "$load" | tee "$tmp/countdown-$load" || true
 done
+# The floor of a tick's CPU: a bare Qt label rewritten once a second, no program around it.
+echo "A bare Qt label rewritten once a second for ${countdown} seconds ..."
+floor_cpu=$("$build/bench_bare_window" tick "$countdown" | sed -n 's/^cpu_percent=//p') || true
 idle_goal() { if [ "$load" = idle ]; then echo "$1"; else echo -; fi; }
 for load in idle busy; do
   c="$tmp/countdown-$load"
@@ -149,6 +152,7 @@ for load in idle busy; do
   row "CPU during the ${countdown}-s countdown, $load" "$(field "$c" cpu_percent) % of a core" \
     "$(idle_goal "<= 0.05 %")"
 done
+row "floor: bare Qt label rewritten each second, idle" "${floor_cpu:-?} % of a core" "-"
 
 echo "The reminder opened with \"T\", $runs times under Xvfb ..."
 "$build/bench_reminder_open" --benchmark_out="$tmp/reminder.json" --benchmark_out_format=json || true
