@@ -171,7 +171,9 @@ class PowerTest : public ::testing::Test {
       ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
       const QDBusArgument locks = reply.arguments().value(0).value<QDBusArgument>();
       locks.beginArray();
-      if (locks.atEnd()) return;
+      const bool none = locks.atEnd();
+      locks.endArray();
+      if (none) return;
       ASSERT_FALSE(deadline.hasExpired()) << "the mock still lists released locks";
       mock.pause(20);
     }

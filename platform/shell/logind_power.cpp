@@ -69,6 +69,9 @@ bool vetoed(const QDBusConnection& bus, const PowerAction& action) {
     return true;
   const QString lock = QString::fromLatin1(action.lock);
   const QDBusArgument locks = reply.arguments().constFirst().value<QDBusArgument>();
+  bool blocked = false;
+  // Read to the end even once a block is found: each begin needs its end, or the reader
+  // that the begin made is lost.
   locks.beginArray();
   while (!locks.atEnd()) {
     QString what, who, why, mode;
@@ -77,10 +80,10 @@ bool vetoed(const QDBusConnection& bus, const PowerAction& action) {
     locks.beginStructure();
     locks >> what >> who >> why >> mode >> uid >> pid;
     locks.endStructure();
-    if (mode == QLatin1String("block") && what.split(u':').contains(lock)) return true;
+    blocked = blocked || (mode == QLatin1String("block") && what.split(u':').contains(lock));
   }
   locks.endArray();
-  return false;
+  return blocked;
 }
 
 }  // namespace
