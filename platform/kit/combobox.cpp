@@ -65,6 +65,10 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboIte
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   setMaxVisibleItems(12);
+  // With a placeholder, QComboBox no longer makes the first item added current and writes it
+  // into the field, only for addItemEx to write the shown text back: one text layout less per
+  // item list. An editable box never draws the placeholder itself.
+  setPlaceholderText(QStringLiteral(" "));
   lineEdit()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
 }
