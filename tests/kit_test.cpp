@@ -13,6 +13,7 @@
 #include "kit/boxes.h"
 #include "kit/combobox.h"
 #include "kit/controls.h"
+#include "kit/style.h"
 #include "kit/window_ex.h"
 
 namespace {
@@ -125,6 +126,36 @@ TEST_F(KitTest, PictureFiresWhenTheLeftButtonIsReleasedOverIt) {
   click(*picture);
   QTest::mouseClick(picture, Qt::RightButton);
   EXPECT_EQ(fired, 1);
+}
+
+// The frame's strip and border lie over the controls, even those made after it: a control
+// that only the border covers is neither seen nor clicked, one inside it is both.
+TEST_F(KitTest, TheFramesBorderLiesOverEveryControl) {
+  auto* frame = new kit::WindowEx(&window);
+  auto* under = new kit::PictureEx(&window);  // left edge 2 px inside the right border
+  under->setGeometry(window.width() - 2, 40, 80, 80);
+  auto* inside = new kit::PictureEx(&window);
+  inside->setGeometry(0, 20, 100, 100);
+  int clicks = 0;
+  QObject::connect(inside, &kit::PictureEx::fired, [&] { ++clicks; });
+  for (QWidget* w : {static_cast<QWidget*>(frame), static_cast<QWidget*>(under),
+                     static_cast<QWidget*>(inside)})
+    w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.childAt(window.width() - 1, 60), frame);
+  EXPECT_EQ(window.childAt(window.width() - 2, 60), frame);
+  EXPECT_EQ(window.childAt(1, 60), frame);
+  EXPECT_EQ(window.childAt(2, 60), inside);
+  EXPECT_EQ(window.childAt(50, kit::WindowEx::kStripHeight - 1), frame) << "the strip";
+  EXPECT_EQ(window.childAt(50, kit::WindowEx::kStripHeight), inside);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1, 60));
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(2, 60));
+  EXPECT_EQ(clicks, 1);
+  const QImage shown = window.grab().toImage();
+  for (const QPoint at : {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),
+                          QPoint(0, 60), QPoint(60, window.height() - 1)})
+    EXPECT_EQ(shown.pixelColor(at), kit::palette::kStrip) << at.x() << "," << at.y();
 }
 
 TEST_F(KitTest, GroupBoxPassesDisabledAndVisibleOnToItsBoxes) {

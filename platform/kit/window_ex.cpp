@@ -50,6 +50,9 @@ WindowEx::WindowEx(QWidget* parent)
   max_->setAccessibleName(QStringLiteral("最大化"));
   close_->setAccessibleName(QStringLiteral("关闭"));
   setMaximizable(false);
+  // It paints all of its mask, so that Qt paints nothing under it: a control that only the
+  // border covers, as the list part of the narrow main window, is not painted at all.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   if (parent) {
     parent->installEventFilter(this);
     setGeometry(parent->rect());
@@ -75,30 +78,34 @@ void WindowEx::setMaximizable(bool maximizable) {
   max_->setEnabled(maximizable);
 }
 
-void WindowEx::placeButtons() {
+void WindowEx::fitToWindow() {
   const int right = width() - 1;
   close_->move(right - 30, 0);
   max_->move(right - 60, 0);
   min_->move(right - 90, 0);
+  // Clicks inside the border reach the controls below.
+  setMask(QRegion(rect()) -
+          QRegion(rect().adjusted(kBorder, kStripHeight, -kBorder, -kBorder)));
 }
 
 void WindowEx::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  placeButtons();
+  fitToWindow();
 }
 
 bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
-  // The frame always covers the whole window, whatever size its layout gives it.
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
+  if (watched == parentWidget()) {
+    // The frame always covers the whole window, whatever size its layout gives it, and lies
+    // above every control, however late that was made.
+    if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (event->type() == QEvent::ChildAdded) raise();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
 void WindowEx::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  // A control below the strip that repaints itself, as the countdown's hint does every second,
-  // needs only the border from here, not the title laid out anew.
   const QRect strip(0, 0, width(), kStripHeight);
   const bool stripShown = event->rect().intersects(strip);
   if (stripShown) {
@@ -107,8 +114,9 @@ void WindowEx::paintEvent(QPaintEvent* event) {
     gradient.setColorAt(1, palette::kStrip);
     painter.fillRect(strip, gradient);
   }
-  painter.setPen(palette::kStrip);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QRegion border = QRegion(rect().adjusted(0, kStripHeight, 0, 0)) -
+                         QRegion(rect().adjusted(kBorder, kStripHeight, -kBorder, -kBorder));
+  for (const QRect& r : border & event->region()) painter.fillRect(r, palette::kStrip);
   if (!stripShown) return;
   int x = 8;
   if (!icon_.isNull()) {

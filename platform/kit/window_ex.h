@@ -1,6 +1,6 @@
 // The kit's window frame: drawn over the whole of a frameless window, with a 31-pixel title
-// strip (icon, title, minimise, maximise and close buttons) and a border. Dragging the strip
-// moves the window.
+// strip (icon, title, minimise, maximise and close buttons) and a 2-pixel border, both above
+// every control of the window. Dragging the strip moves the window.
 #pragma once
 
 #include <QAbstractButton>
@@ -35,6 +35,7 @@ class WindowEx : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kStripHeight = 31;
+  static constexpr int kBorder = 2;
 
   explicit WindowEx(QWidget* parent = nullptr);
   std::string title() const { return title_; }
@@ -54,7 +55,8 @@ class WindowEx : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void placeButtons();
+  // The strip, the buttons and the border: where the frame lies over the window.
+  void fitToWindow();
   std::string title_;
   QPixmap icon_;
   FrameButton* min_;
