@@ -11,8 +11,11 @@ scripts/build.sh build-test Debug
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 120)
 
 scripts/build.sh build-asan Debug -DXH_SANITIZE=ON
+# intercept_tls_get_addr=0: GCC 12's leak checker crashes ("Tracer caught signal 11") reading
+# the dynamic TLS of a library loaded while other threads run, as libjpeg is when the first
+# JPEG picture is drawn; the program's own memory is checked all the same.
 (cd build-asan &&
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs" --timeout 240)
