@@ -128,29 +128,34 @@ TEST_F(KitTest, PictureFiresWhenTheLeftButtonIsReleasedOverIt) {
   EXPECT_EQ(fired, 1);
 }
 
-// The frame's strip and border lie over the controls, even those made after it: a control
-// that only the border covers is neither seen nor clicked, one inside it is both.
+// The frame's border lies over the controls, even those made after it: a control that only
+// the border covers is neither seen nor clicked, one inside it is both, and so is a control
+// that the layout puts inside the frame itself.
 TEST_F(KitTest, TheFramesBorderLiesOverEveryControl) {
   auto* frame = new kit::WindowEx(&window);
   auto* under = new kit::PictureEx(&window);  // left edge 2 px inside the right border
   under->setGeometry(window.width() - 2, 40, 80, 80);
   auto* inside = new kit::PictureEx(&window);
-  inside->setGeometry(0, 20, 100, 100);
+  inside->setGeometry(0, 40, 100, 100);
+  auto* inFrame = new kit::PictureEx(frame);
+  inFrame->setGeometry(0, 150, 100, 100);
   int clicks = 0;
   QObject::connect(inside, &kit::PictureEx::fired, [&] { ++clicks; });
   for (QWidget* w : {static_cast<QWidget*>(frame), static_cast<QWidget*>(under),
-                     static_cast<QWidget*>(inside)})
+                     static_cast<QWidget*>(inside), static_cast<QWidget*>(inFrame)})
     w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.childAt(window.width() - 1, 60), frame);
-  EXPECT_EQ(window.childAt(window.width() - 2, 60), frame);
-  EXPECT_EQ(window.childAt(1, 60), frame);
-  EXPECT_EQ(window.childAt(2, 60), inside);
-  EXPECT_EQ(window.childAt(50, kit::WindowEx::kStripHeight - 1), frame) << "the strip";
-  EXPECT_EQ(window.childAt(50, kit::WindowEx::kStripHeight), inside);
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1, 60));
+  for (const QPoint at : {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),
+                          QPoint(0, 60), QPoint(60, window.height() - 1)}) {
+    QWidget* found = window.childAt(at);
+    EXPECT_TRUE(found && found != under && found != inside && found != frame)
+        << at.x() << "," << at.y() << ": the border, not a control";
+  }
+  EXPECT_EQ(window.childAt(1, 60), inside);
+  EXPECT_EQ(window.childAt(50, 200), inFrame);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(0, 60));
   EXPECT_EQ(clicks, 0);
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(2, 60));
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1, 60));
   EXPECT_EQ(clicks, 1);
   const QImage shown = window.grab().toImage();
   for (const QPoint at : {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),

@@ -41,6 +41,32 @@ void FrameButton::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+namespace {
+
+// The window's border: the strip's sides included, so that what lies under it is left out of
+// every paint of the window: a control that only the border covers, as the list part of the
+// narrow main window, is not painted at all. It paints all of its ring, and clicks on it reach
+// no control.
+class FrameBorder : public QWidget {
+ public:
+  explicit FrameBorder(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    fit();
+  }
+  void fit() {
+    setGeometry(parentWidget()->rect());
+    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    for (const QRect& r : event->region()) painter.fillRect(r, palette::kStrip);
+  }
+};
+
+}  // namespace
+
 WindowEx::WindowEx(QWidget* parent)
     : QWidget(parent),
       min_(new FrameButton(QStringLiteral("min"), this)),
@@ -50,12 +76,10 @@ WindowEx::WindowEx(QWidget* parent)
   max_->setAccessibleName(QStringLiteral("最大化"));
   close_->setAccessibleName(QStringLiteral("关闭"));
   setMaximizable(false);
-  // It paints all of its mask, so that Qt paints nothing under it: a control that only the
-  // border covers, as the list part of the narrow main window, is not painted at all.
-  setAttribute(Qt::WA_OpaquePaintEvent);
   if (parent) {
     parent->installEventFilter(this);
     setGeometry(parent->rect());
+    border_ = new FrameBorder(parent);
   }
   connect(min_, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
   connect(max_, &QAbstractButton::clicked, this,
@@ -78,27 +102,36 @@ void WindowEx::setMaximizable(bool maximizable) {
   max_->setEnabled(maximizable);
 }
 
-void WindowEx::fitToWindow() {
-  const int right = width() - 1;
+WindowEx::~WindowEx() {
+  delete border_;
+}
+
+void WindowEx::setVisible(bool visible) {
+  QWidget::setVisible(visible);
+  if (border_) border_->setVisible(visible);
+}
+
+void WindowEx::placeButtons() {
+  const int right = width() - kBorder.right();
   close_->move(right - 30, 0);
   max_->move(right - 60, 0);
   min_->move(right - 90, 0);
-  // Clicks inside the border reach the controls below.
-  setMask(QRegion(rect()) -
-          QRegion(rect().adjusted(kBorder, kStripHeight, -kBorder, -kBorder)));
 }
 
 void WindowEx::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fitToWindow();
+  placeButtons();
 }
 
 bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget()) {
-    // The frame always covers the whole window, whatever size its layout gives it, and lies
-    // above every control, however late that was made.
-    if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    if (event->type() == QEvent::ChildAdded) raise();
+    // The frame always covers the whole window, whatever size its layout gives it, and its
+    // border lies above every control, however late that was made.
+    if (event->type() == QEvent::Resize) {
+      setGeometry(parentWidget()->rect());
+      if (border_) static_cast<FrameBorder*>(border_.data())->fit();
+    }
+    if (event->type() == QEvent::ChildAdded && border_) border_->raise();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -113,10 +146,10 @@ void WindowEx::paintEvent(QPaintEvent* event) {
     gradient.setColorAt(0, palette::kStripEnd);
     gradient.setColorAt(1, palette::kStrip);
     painter.fillRect(strip, gradient);
+    // The strip's edge; the border below it is FrameBorder's.
+    painter.setPen(palette::kStrip);
+    painter.drawRect(strip.adjusted(0, 0, -1, 0));
   }
-  const QRegion border = QRegion(rect().adjusted(0, kStripHeight, 0, 0)) -
-                         QRegion(rect().adjusted(kBorder, kStripHeight, -kBorder, -kBorder));
-  for (const QRect& r : border & event->region()) painter.fillRect(r, palette::kStrip);
   if (!stripShown) return;
   int x = 8;
   if (!icon_.isNull()) {

@@ -1,10 +1,12 @@
 // The kit's window frame: drawn over the whole of a frameless window, with a 31-pixel title
-// strip (icon, title, minimise, maximise and close buttons) and a 2-pixel border, both above
-// every control of the window. Dragging the strip moves the window.
+// strip (icon, title, minimise, maximise and close buttons) under the controls and a border
+// above every control. Dragging the strip moves the window.
 #pragma once
 
 #include <QAbstractButton>
+#include <QMargins>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -35,13 +37,18 @@ class WindowEx : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kStripHeight = 31;
-  static constexpr int kBorder = 2;
+  // The border at the window's sides and bottom, over the strip and the controls: 2 pixels on
+  // the right, so that the list part of the narrow main window, which starts 2 pixels before
+  // its right edge, is not seen.
+  static constexpr QMargins kBorder{1, 0, 2, 1};
 
   explicit WindowEx(QWidget* parent = nullptr);
+  ~WindowEx() override;
   std::string title() const { return title_; }
   void setTitle(std::string_view title);
   void setIcon(const QPixmap& icon);
   void setMaximizable(bool maximizable);
+  void setVisible(bool visible) override;
 
  signals:
   void closeRequested();
@@ -55,13 +62,15 @@ class WindowEx : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The strip, the buttons and the border: where the frame lies over the window.
-  void fitToWindow();
+  void placeButtons();
   std::string title_;
   QPixmap icon_;
   FrameButton* min_;
   FrameButton* max_;
   FrameButton* close_;
+  // A sibling of the frame, kept above the window's other controls, since the frame's own
+  // children (a window's controls may be) would be clipped by a ring-shaped frame.
+  QPointer<QWidget> border_;
   QPoint dragOffset_;
   bool dragging_ = false;
 };
