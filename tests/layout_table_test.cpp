@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui/other_window_ids.h"
+#include "kit/window_ex.h"
 #include "kit/style.h"
 #include "support/program_fixture.h"
 
@@ -309,6 +310,17 @@ void expectWindow(const WindowTable& table) {
         << (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : "none");
     if (row.place) {
       EXPECT_EQ(placeText(widget->geometry()), placeText(*row.place));
+    }
+    // A control shown inside the border can be reached at its middle: nothing covers it, and
+    // nothing clips it away.
+    if (widget->isVisible() && !qobject_cast<kit::WindowEx*>(widget)) {
+      const QPoint middle = widget->mapTo(&window, widget->rect().center());
+      if ((window.rect() - kit::WindowEx::kBorder).contains(middle)) {
+        QWidget* found = window.childAt(middle);
+        EXPECT_TRUE(found == widget || widget->isAncestorOf(found))
+            << "at its middle lies "
+            << (found ? found->objectName().toStdString() : std::string("nothing"));
+      }
     }
     if (row.font != Font::None) {
       const QFont expected = row.font == Font::Song12 ? kit::font(QStringLiteral("宋体"), 12)
