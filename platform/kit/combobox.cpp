@@ -65,9 +65,9 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboIte
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   setMaxVisibleItems(12);
-  // With a placeholder, QComboBox no longer makes the first item added current and writes it
-  // into the field, only for addItemEx to write the shown text back: one text layout less per
-  // item list. An editable box never draws the placeholder itself.
+  // With a placeholder, QComboBox does not make the first item added current and write it into
+  // the field, so addItemEx leaves both as they are. An editable box never draws the
+  // placeholder itself.
   setPlaceholderText(QStringLiteral(" "));
   lineEdit()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
@@ -95,13 +95,9 @@ void ComboboxEx::setInputRestriction(int restriction) {
 }
 
 void ComboboxEx::addItemEx(std::string_view text, int value) {
-  // QComboBox selects the first item added to an empty list and shows it; the kit keeps both.
-  const int index = currentIndex();
-  const QString shown = currentText();
-  const QSignalBlocker blocker(this);
+  // The current item and the shown text stay: the placeholder keeps QComboBox from making the
+  // first item added current.
   items_->append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
-  if (currentIndex() != index) setCurrentIndex(index);
-  if (currentText() != shown) setEditText(shown);
 }
 
 int ComboboxEx::itemValue(int item) const {

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
-
 #include <QPushButton>
 #include <QRadioButton>
 #include <string>

@@ -46,22 +46,33 @@ namespace {
 // The window's border: the strip's sides included, so that what lies under it is left out of
 // every paint of the window: a control that only the border covers, as the list part of the
 // narrow main window, is not painted at all. It paints all of its ring, and clicks on it reach
-// no control.
+// no control. It covers the whole window and stays above every control, however late that
+// was made.
 class FrameBorder : public QWidget {
  public:
   explicit FrameBorder(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    window->installEventFilter(this);
     fit();
-  }
-  void fit() {
-    setGeometry(parentWidget()->rect());
-    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
   }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget()) {
+      if (event->type() == QEvent::Resize) fit();
+      if (event->type() == QEvent::ChildAdded) raise();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     for (const QRect& r : event->region()) painter.fillRect(r, palette::kStrip);
+  }
+
+ private:
+  void fit() {
+    setGeometry(parentWidget()->rect());
+    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
   }
 };
 
@@ -124,15 +135,9 @@ void WindowEx::resizeEvent(QResizeEvent* event) {
 }
 
 bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget()) {
-    // The frame always covers the whole window, whatever size its layout gives it, and its
-    // border lies above every control, however late that was made.
-    if (event->type() == QEvent::Resize) {
-      setGeometry(parentWidget()->rect());
-      if (border_) static_cast<FrameBorder*>(border_.data())->fit();
-    }
-    if (event->type() == QEvent::ChildAdded && border_) border_->raise();
-  }
+  // The frame always covers the whole window, whatever size its layout gives it.
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
   return QWidget::eventFilter(watched, event);
 }
 
@@ -140,17 +145,14 @@ void WindowEx::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
   const QRect strip(0, 0, width(), kStripHeight);
-  const bool stripShown = event->rect().intersects(strip);
-  if (stripShown) {
-    QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
-    gradient.setColorAt(0, palette::kStripEnd);
-    gradient.setColorAt(1, palette::kStrip);
-    painter.fillRect(strip, gradient);
-    // The strip's edge; the border below it is FrameBorder's.
-    painter.setPen(palette::kStrip);
-    painter.drawRect(strip.adjusted(0, 0, -1, 0));
-  }
-  if (!stripShown) return;
+  if (!event->rect().intersects(strip)) return;
+  QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+  gradient.setColorAt(0, palette::kStripEnd);
+  gradient.setColorAt(1, palette::kStrip);
+  painter.fillRect(strip, gradient);
+  // The strip's edge; the border below it is FrameBorder's.
+  painter.setPen(palette::kStrip);
+  painter.drawRect(strip.adjusted(0, 0, -1, 0));
   int x = 8;
   if (!icon_.isNull()) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
