@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/ui/other_window_ids.h"
+#include "kit/modal.h"
 #include "support/fake_player.h"
 #include "support/program_fixture.h"
 
@@ -181,14 +182,16 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.size(), QSize(380, 181));
     EXPECT_EQ(about.pos(), QPoint((1024 - 380) / 2, (768 - 181) / 2)) << "the screen's middle";
-    // The owner is disabled, and says so to screen readers; the about window is not.
-    EXPECT_FALSE(mainWindow().isEnabled());
-    EXPECT_TRUE(about.isEnabled());
+    // The owner is blocked but not disabled: it keeps its look, and its controls report
+    // themselves as they are.
+    EXPECT_TRUE(kit::isBlocked(&mainWindow()));
+    EXPECT_FALSE(kit::isBlocked(&about));
     for (QWidget* control :
-         {static_cast<QWidget*>(&*按钮_执行), static_cast<QWidget*>(&*组合框_年)})
-      EXPECT_TRUE(QAccessible::queryAccessibleInterface(control)->state().disabled)
+         {static_cast<QWidget*>(&*按钮_执行), static_cast<QWidget*>(&*组合框_年)}) {
+      EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+      EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->state().disabled)
           << control->objectName().toStdString();
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&*aw::按钮EX2)->state().disabled);
+    }
     EXPECT_EQ(aw::窗口EX1->title(), "云屏溪禾电脑科技-关于我们");
     EXPECT_EQ(aw::按钮EX1->caption(), "主页");
     EXPECT_EQ(aw::按钮EX2->caption(), "关闭");
@@ -207,8 +210,7 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
   });
   EXPECT_TRUE(ranInside) << "the click on \"关于\" returned while the about window was open";
   EXPECT_FALSE(rt::isLoaded(aw::AboutWindow));
-  EXPECT_TRUE(mainWindow().isEnabled());
-  EXPECT_FALSE(QAccessible::queryAccessibleInterface(&*按钮_执行)->state().disabled);
+  EXPECT_FALSE(kit::isBlocked(&mainWindow()));
 
   // Closed, the main window takes clicks again.
   systemClick(*按钮EX2);

@@ -22,6 +22,7 @@
 
 #include "app/ui/other_window_ids.h"
 #include "audio/player.h"
+#include "kit/modal.h"
 #include "music.h"
 #include "support/child_run.h"
 #include "support/fake_player.h"
@@ -242,7 +243,7 @@ TEST_F(ReminderTest, TakesClicksWhileABoxIsOpenOnTheMainWindow) {
   kit::setBoxObserver([&](QDialog& box, const kit::BoxInfo& info) {
     if (!info.input) return box.reject();  // the report of the change that follows
     asked = true;
-    EXPECT_FALSE(mainWindow().isEnabled()) << "the box's owner takes no input";
+    EXPECT_TRUE(kit::isBlocked(&mainWindow())) << "the box's owner takes no input";
     for (kit::FrameButton* b : rw::窗口EX1->findChildren<kit::FrameButton*>()) {
       if (b->accessibleName() != QStringLiteral("关闭")) continue;
       QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {},
@@ -255,7 +256,7 @@ TEST_F(ReminderTest, TakesClicksWhileABoxIsOpenOnTheMainWindow) {
   });
   click(*按钮_新建);
   EXPECT_TRUE(asked) << "no name box was shown";
-  EXPECT_TRUE(mainWindow().isEnabled());
+  EXPECT_FALSE(kit::isBlocked(&mainWindow()));
 }
 
 TEST_F(ReminderTest, MusicBoxPausesAndResumesOnlyWhileTheWindowIsOpen) {

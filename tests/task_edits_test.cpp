@@ -12,6 +12,7 @@
 
 #include "app/handlers.h"
 #include "app/task_database.h"
+#include "kit/modal.h"
 #include "support/program_fixture.h"
 #include "support/task_db_helpers.h"
 
@@ -72,7 +73,7 @@ class BoxSpy : public QObject {
     s.ownedByMainWindow =
         box->windowHandle() &&
         box->windowHandle()->transientParent() == rt::window(MainWindow).windowHandle() &&
-        !rt::window(MainWindow).isEnabled();
+        kit::isBlocked(&rt::window(MainWindow));
     seen.push_back(s);
     if (s.field && onInput) onInput();
     return false;

@@ -28,14 +28,16 @@ BoxObserver& observer() {
 // A frameless dialog in the kit's frame, with a body and a row of buttons.
 class Box : public QDialog {
  public:
-  // Modal to its owner only: the owner is disabled while the box is open, and the program's
-  // other windows and timers go on.
+  // Modal to its owner only: the owner takes no input while the box is open, and the
+  // program's other windows and timers go on.
   Box(const BoxInfo& info, QWidget* owner) : owner_(owner), info_(info) {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(toQt(info.title));
     applySkin(*this);
     auto* frame = new WindowEx(this);
     frame->setTitle(info.title);
+    // A box is closed, never minimised or maximised.
+    frame->setFrameButtons(false, false);
     connect(frame, &WindowEx::closeRequested, this, [this] { done(0); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, WindowEx::kStripHeight + 12, 14, 12);
@@ -54,6 +56,7 @@ class Box : public QDialog {
       connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
       if (number == info.defaultButton) {
         button->setDefault(true);
+        button->setFocus();
         defaultButton_ = button;
       }
       buttons_.push_back(button);
@@ -98,10 +101,10 @@ class Box : public QDialog {
     adjustSize();
     if (owner_) move(owner_->window()->geometry().center() - rect().center());
     keepWithOwner(*this, owner_);
-    const OwnerDisabled ownerDisabled(owner_);
+    const OwnerBlocked ownerBlocked(owner_, *this);
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    show();
+    showActive(*this);
     QTimer::singleShot(0, this, [this] {
       // A copy: the observer may replace itself while it runs.
       if (BoxObserver o = observer()) o(*this, info_);

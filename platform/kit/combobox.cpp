@@ -114,15 +114,31 @@ void ComboboxEx::showPopup() {
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);
+    view()->parentWidget()->installEventFilter(this);
   }
   QComboBox::showPopup();
 }
 
 bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && readOnly_ && event->type() == QEvent::MouseButtonPress &&
+  // A press soon after the last one at the same place comes as a double click.
+  if (watched == lineEdit() && readOnly_ &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled()) {
     showPopup();
+    openedByPress_ = view()->isVisible();
     return true;
+  }
+  if (openedByPress_ && watchingView_) {
+    const QEvent::Type type = event->type();
+    // Released off the list (still on the field): the click is over and the list stays.
+    // Released on an item (pressed, dragged there): a pick, which the list makes itself.
+    if (type == QEvent::MouseButtonRelease && watched == view()->parentWidget()) {
+      openedByPress_ = false;
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonPress ||
+        type == QEvent::Hide)
+      openedByPress_ = false;
   }
   // The pick is about to happen: keep the text that the box shows until the event has run.
   if (watchingView_ &&

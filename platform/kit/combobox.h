@@ -53,6 +53,9 @@ class ComboboxEx : public QComboBox {
   ComboItems* items_;
   bool readOnly_ = false;
   bool watchingView_ = false;
+  // The list was opened by a press on the field: the release that ends that click leaves it
+  // open, as QComboBox does for a press on its arrow.
+  bool openedByPress_ = false;
   QString textBeforePick_;
 };
 

@@ -66,7 +66,8 @@ class FrameBorder : public QWidget {
   }
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    for (const QRect& r : event->region()) painter.fillRect(r, palette::kStrip);
+    for (const QRect& r : event->region())
+      painter.fillRect(r, palette::kStrip);
   }
 
  private:
@@ -111,6 +112,11 @@ void WindowEx::setIcon(const QPixmap& icon) {
 
 void WindowEx::setMaximizable(bool maximizable) {
   max_->setEnabled(maximizable);
+}
+
+void WindowEx::setFrameButtons(bool minimise, bool maximise) {
+  min_->setVisible(minimise);
+  max_->setVisible(maximise);
 }
 
 WindowEx::~WindowEx() {

@@ -48,6 +48,8 @@ class WindowEx : public QWidget {
   void setTitle(std::string_view title);
   void setIcon(const QPixmap& icon);
   void setMaximizable(bool maximizable);
+  // Which of minimise and maximise the strip offers; close it always offers.
+  void setFrameButtons(bool minimise, bool maximise);
   void setVisible(bool visible) override;
 
  signals:

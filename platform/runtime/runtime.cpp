@@ -141,10 +141,10 @@ bool loadWindow(WindowId id, std::optional<WindowId> owner, bool modal) {
     return true;
   }
   // The owner takes no input until the window is gone; the program's other windows do.
-  const kit::OwnerDisabled ownerDisabled(ownerWindow);
+  const kit::OwnerBlocked ownerBlocked(ownerWindow, *w);
   QEventLoop loop;
   QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  w->show();
+  kit::showActive(*w);
   if (w) loop.exec();
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "kit/combobox.h"
 #include "kit/controls.h"
+#include "kit/modal.h"
 #include "kit/style.h"
 #include "kit/superlist.h"
 #include "kit/window_ex.h"
@@ -134,8 +135,9 @@ QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
 
 Window::Window(const WindowLayout& layout, const HandlerTable& handlers, Window* owner)
     // Owned windows are top-level windows of their own (kit/modal.h): an owner that a modal
-    // window disables leaves them usable.
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+    // window blocks leaves them usable. They are dialogs to the window system, which is what
+    // makes it keep them with their owner (WM_TRANSIENT_FOR).
+    : QWidget(nullptr, (owner ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       id_(layout.id),
       owner_(owner),
       fixedBorder_(layout.fixedBorder) {
@@ -229,10 +231,10 @@ void Window::moveEvent(QMoveEvent* event) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-  // The system's close goes the way of the frame's close button; a window disabled by its
+  // The system's close goes the way of the frame's close button; a window blocked by its
   // modal window takes no close either.
   event->ignore();
-  if (isEnabled()) destroyWindow(WindowId{id_});
+  if (!kit::isBlocked(this)) destroyWindow(WindowId{id_});
 }
 
 }  // namespace rt

@@ -10,7 +10,7 @@ import sqlite3
 import time
 import unittest
 
-from world import MAIN_TITLE, Program, World, extents, states, text_of, wait_for
+from world import Program, World, extents, layout, states, text_of, wait_for
 
 PROGRAM = os.environ.get("XH_E2E_PROGRAM", "build/xhtimer")
 WINDOW_MANAGER = os.environ.get("XH_E2E_WM", "none") == "openbox"
@@ -98,15 +98,18 @@ class Desktop(unittest.TestCase):
     def main_pixels(self):
         return self.world.pixels(self.world.rect(self.program.main))
 
-    def changed_outside(self, before, box):
-        """How many pixels of the main window that `box` leaves in sight differ from before."""
+    def changed_outside(self, before, box, *controls):
+        """How many pixels of the main window differ from before, outside `box` and the
+        controls named."""
         after = self.main_pixels()
         mx, my, mw, mh = self.world.rect(self.program.main)
-        bx, by, bw, bh = self.world.rect(box)
+        left_out = [self.world.rect(box)] + [
+            (mx + x, my + y, w, h) for x, y, w, h in (layout("main")[c] for c in controls)]
         changed = 0
         for row in range(mh):
             for column in range(mw):
-                if bx <= mx + column < bx + bw and by <= my + row < by + bh:
+                if any(x <= mx + column < x + w and y <= my + row < y + h
+                       for x, y, w, h in left_out):
                     continue
                 i = (row * mw + column) * 4
                 changed += before[i:i + 3] != after[i:i + 3]
@@ -247,10 +250,12 @@ class Desktop(unittest.TestCase):
         self.world.move(*self.program.control_center(self.program.main, "main", "按钮_任务列表1"))
         time.sleep(0.3)
         before = self.main_pixels()
-        box = self.opened_by(lambda: self.world.xdotool("click", 1), CONFIRM_BOX)
+        box = self.opened_by(lambda: self.world.click(), CONFIRM_BOX)
         self.assert_takes_focus(box)
         time.sleep(0.3)
-        self.assertEqual(self.changed_outside(before, box), 0,
+        # The list's current row is drawn as the focus shows it, which an inactive window
+        # does not; everything else looks as it did.
+        self.assertEqual(self.changed_outside(before, box, "超级列表框EX1"), 0,
                          "pixels of the main window changed while the box is open")
 
         frame_buttons = {b.get_name() for b in self.program.find_all(
@@ -278,7 +283,7 @@ class Desktop(unittest.TestCase):
     def test_a_reminder_countdown_started_shown_and_stopped(self):
         self.start()
         self.program.click_control("单选框_小时任务")
-        for chooser, text in (("组合框_点", "0"), ("组合框_分", "0"), ("组合框_秒", "3")):
+        for chooser, text in (("组合框_点", "0"), ("组合框_分", "0"), ("组合框_秒", "9")):
             self.set_chooser(chooser, text)
         self.program.click_control("组合框_任务列表", dx=72)
         self.pick_from_open_list("提醒")
@@ -290,6 +295,15 @@ class Desktop(unittest.TestCase):
             self.program.click_control("按钮_执行")
             wait_for(lambda: self.main_button("停止"), 2, "the caption 停止")
 
+        # Started and stopped by hand before its end: no reminder.
+        start_countdown()
+        self.program.click_control("按钮_执行")
+        wait_for(lambda: self.main_button("执行"), 2, "the caption 执行 after the stop")
+        time.sleep(2.5)
+        self.assertIsNone(self.program.window(REMINDER_TITLE))
+
+        # Started again and run to its end.
+        self.set_chooser("组合框_秒", "3")
         reminder = self.opened_by(start_countdown, REMINDER_TITLE, 6)
         self.assert_owned_by_main(reminder)
         text = self.program.accessible_window(REMINDER_TITLE)
@@ -298,19 +312,8 @@ class Desktop(unittest.TestCase):
         wait_for(lambda: self.main_button("执行"), 3, "the caption 执行 after the end")
         self.assertEqual([c for c in self.world.logind_calls()
                           if c in ("PowerOff", "Reboot", "Suspend")], [])
-
-        close = self.program.find("push button", "关闭", within=text)
-        self.click_accessible(close)
+        self.click_accessible(self.program.find("push button", "关闭", within=text))
         self.wait_closed(reminder, 3, "the reminder's close button")
-
-        # Started again and stopped by hand.
-        self.set_chooser("组合框_秒", "40")
-        self.program.click_control("按钮_执行")
-        wait_for(lambda: self.main_button("停止"), 2, "the caption 停止")
-        self.program.click_control("按钮_执行")
-        wait_for(lambda: self.main_button("执行"), 2, "the caption 执行 after the stop")
-        time.sleep(0.3)
-        self.assertIsNone(self.program.window(REMINDER_TITLE))
 
     # --- the update log and the about window ----------------------------------------------
     def test_update_log_and_about_window_open_and_close(self):
@@ -385,7 +388,7 @@ class Desktop(unittest.TestCase):
         button = self.program.control_center(self.program.main, "main", "按钮_任务列表")
         for attempt in range(8):
             self.world.move(*button)
-            self.world.xdotool("click", 1)
+            self.world.click()
             while True:
                 event = watcher.next_event()
                 if event.type == X.ConfigureNotify and event.width == 450:
@@ -394,7 +397,7 @@ class Desktop(unittest.TestCase):
             colours = {data[i:i + 3] for i in range(0, len(data), 4)}
             self.assertGreater(len(colours), 20, f"attempt {attempt}: the support picture was "
                                f"not painted in the first frame at 450 ({len(colours)} colours)")
-            self.world.xdotool("click", 1)
+            self.world.click()
             wait_for(lambda: self.world.rect(self.program.main)[2] == 320, 3, "narrowed")
             while watcher.pending_events():
                 watcher.next_event()

@@ -5,7 +5,8 @@ bus with the accessibility bus on it, a system bus of its own where only dbusmoc
 answers, and a temporary HOME with a desktop folder. In it, Program runs the release executable
 from a program folder of its own with a task database made by tools/make-task-db. Everything is
 observed from outside: X windows and their properties, the input focus, pixels, the AT-SPI
-tree, the database file and the mock's record of calls; input is XTest's, through xdotool.
+tree, the database file and the mock's record of calls; input is XTest's (the keys and typed
+text through xdotool).
 """
 
 import json
@@ -23,6 +24,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 from Xlib import X, Xatom, display as xdisplay, error as xerror  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MAKE_TASK_DB = os.path.join(SOURCE, "tools", "make-task-db")
@@ -265,10 +267,6 @@ class World:
         x, y, w, h = rect
         return self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
 
-    def screenshot(self, path):
-        """A PNG of the whole screen, for a person to look at."""
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-
     def pixel(self, x, y):
         data = self.pixels((x, y, 1, 1))
         return (data[2], data[1], data[0])
@@ -287,17 +285,25 @@ class World:
         subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
 
     def move(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
+        self.x.sync()
 
     def press(self, x, y):
         self.move(x, y)
-        self.xdotool("mousedown", 1)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        self.x.sync()
 
     def release(self):
-        self.xdotool("mouseup", 1)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
+        self.x.sync()
 
-    def click(self, x, y):
-        self.press(x, y)
+    def click(self, x=None, y=None):
+        """A press and a release in place, where the pointer is when no place is given."""
+        if x is None:
+            xtest.fake_input(self.x, X.ButtonPress, 1)
+            self.x.sync()
+        else:
+            self.press(x, y)
         time.sleep(0.05)
         self.release()
 
@@ -413,9 +419,12 @@ class Program:
                 child = node.get_child_at_index(i)
                 if child is None:
                     continue
-                if child.get_role_name() == role and (name is None or child.get_name() == name):
+                child_role = child.get_role_name()
+                if child_role == role and (name is None or child.get_name() == name):
                     found.append(child)
-                walk(child, depth + 1)
+                # A chooser's list holds hundreds of items: walked only when they are sought.
+                if child_role != "list" or role == "list item":
+                    walk(child, depth + 1)
 
         walk(start, 0)
         return found
