@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libsqlite3-dev libsdl2-mixer-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-wqy-zenhei
   dbus python3 python3-dbusmock liblnk-utils
   xvfb x11-utils time valgrind
+  xdotool openbox at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib python3-dbus
 )
 
 missing=()

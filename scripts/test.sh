@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test with ctest: once as built
-# for a user to debug, once with AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# run of each fuzz target.
+# for a user to debug, once with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# end-to-end suite against the release program through a real X server, on bare X and under
+# openbox, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,5 +20,8 @@ scripts/build.sh build-asan Debug -DXH_SANITIZE=ON
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs" --timeout 240)
+
+scripts/build.sh build Release -DBUILD_TESTING=OFF
+tests/e2e/run.sh build/xhtimer
 
 if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh "${XH_FUZZ_SECONDS:-20}"; fi

@@ -53,27 +53,24 @@ class FrameBorder : public QWidget {
   explicit FrameBorder(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     window->installEventFilter(this);
-    fit();
+    setGeometry(window->rect());
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == parentWidget()) {
-      if (event->type() == QEvent::Resize) fit();
+      if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
       if (event->type() == QEvent::ChildAdded) raise();
     }
     return QWidget::eventFilter(watched, event);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
   }
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     for (const QRect& r : event->region())
       painter.fillRect(r, palette::kStrip);
-  }
-
- private:
-  void fit() {
-    setGeometry(parentWidget()->rect());
-    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
   }
 };
 

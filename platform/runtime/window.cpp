@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QMoveEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "kit/style.h"
 #include "kit/superlist.h"
 #include "kit/window_ex.h"
+#include "runtime/paint_ahead.h"
 #include "runtime/timer.h"
 
 namespace rt {
@@ -186,12 +188,31 @@ void Window::move(int left, int top, int width, int height) {
   const QPoint position(left == kKeep ? now.left() : left, top == kKeep ? now.top() : top);
   const QSize size(width == kKeep || width == -1 ? now.width() : width,
                    height == kKeep || height == -1 ? now.height() : height);
-  if (size != now.size()) setSize(size);
+  if (size != now.size()) {
+    if (isVisible() && (size.width() > now.width() || size.height() > now.height()))
+      paintAhead(*this, size, [this, size] { return lookAt(size); });
+    setSize(size);
+  }
   if (position != now.topLeft()) {
     QWidget::move(position);
     notePosition();
   }
   if (size != now.size()) run(sizeChanged_);
+}
+
+QImage Window::lookAt(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(palette().color(QPalette::Window));
+  QPainter painter(&image);
+  // Bottom to top. What covers the whole window (the frame and its border) takes the new size
+  // now, as it would with the window; the controls keep their places.
+  for (QObject* object : children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow() || !child->isVisible()) continue;
+    if (child->geometry() == rect()) child->resize(size);
+    child->render(&painter, child->pos(), QRegion(), QWidget::DrawChildren);
+  }
+  return image;
 }
 
 void Window::setSize(QSize size) {

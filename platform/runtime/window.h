@@ -3,6 +3,7 @@
 // destroyed to the handlers that its layout binds.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <map>
@@ -50,6 +51,8 @@ class Window : public QWidget {
   }
   void notePosition();
   void setSize(QSize size);
+  // The window's look at another size, as it will be painted there.
+  QImage lookAt(QSize size);
 
   int id_;
   Window* owner_;

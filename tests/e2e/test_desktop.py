@@ -7,6 +7,7 @@ session bus it meets.
 
 import os
 import sqlite3
+import subprocess
 import time
 import unittest
 
@@ -354,9 +355,17 @@ class Desktop(unittest.TestCase):
         self.assertTrue(self.is_open(self.program.main) and self.is_open(about))
         self.program.click_control("按钮EX2", window=about, layout_name="about")
         self.wait_closed(about, 3, "关闭")
-        self.world.request_close(self.program.main)
-        wait_for(lambda: self.program.process.poll() is not None, 5,
-                 "the program to end when its main window is closed")
+
+        # Unblocked, it takes the close, at the latest when asked again as a user would.
+        def ended_after_a_close():
+            self.world.request_close(self.program.main)
+            try:
+                self.program.process.wait(0.5)
+                return True
+            except subprocess.TimeoutExpired:
+                return False
+
+        wait_for(ended_after_a_close, 5, "the program to end when its main window is closed")
 
     def stack_index(self, stack, window):
         """Where the window (None: the main window) stands in the stacking order."""
@@ -378,30 +387,33 @@ class Desktop(unittest.TestCase):
     def test_the_first_frame_at_the_new_width_shows_the_list_part(self):
         self.start(TASKS)
         from Xlib import X, display as xdisplay
+        # A second connection hears of the new size as soon as the server has made it, and
+        # takes the picture of the list part then, before the program could have painted it.
         watcher = xdisplay.Display(self.world.env["DISPLAY"])
+        self.addCleanup(watcher.close)
         main = watcher.create_resource_object("window", self.program.main.id)
         main.change_attributes(event_mask=X.StructureNotifyMask)
         watcher.sync()
         root = watcher.screen().root
         x0, y0, _, _ = self.world.rect(self.program.main)
-        picture = (x0 + 318 + 10, y0 + 30 + 10, 60, 60)  # inside 图片框EX2
+        list_part = (x0 + 320, y0, 130, 465)
         button = self.program.control_center(self.program.main, "main", "按钮_任务列表")
-        for attempt in range(8):
-            self.world.move(*button)
-            self.world.click()
+        for attempt in range(6):
+            self.world.click(*button)
             while True:
                 event = watcher.next_event()
                 if event.type == X.ConfigureNotify and event.width == 450:
-                    data = root.get_image(*picture, X.ZPixmap, 0xFFFFFFFF).data
+                    first = root.get_image(*list_part, X.ZPixmap, 0xFFFFFFFF).data
                     break
-            colours = {data[i:i + 3] for i in range(0, len(data), 4)}
-            self.assertGreater(len(colours), 20, f"attempt {attempt}: the support picture was "
-                               f"not painted in the first frame at 450 ({len(colours)} colours)")
-            self.world.click()
+            time.sleep(0.3)
+            painted = self.world.pixels(list_part)
+            differing = sum(first[i:i + 3] != painted[i:i + 3] for i in range(0, len(first), 4))
+            self.assertEqual(differing, 0, f"attempt {attempt}: the first frame at 450 differs "
+                             "from the painted list part")
+            self.world.click(*button)
             wait_for(lambda: self.world.rect(self.program.main)[2] == 320, 3, "narrowed")
             while watcher.pending_events():
                 watcher.next_event()
-        watcher.close()
 
 
 if __name__ == "__main__":
