@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsdl2-mixer-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-wqy-zenhei
-  dbus python3 python3-dbusmock liblnk-utils
+  dbus python3 python3-dbusmock liblnk-utils libjemalloc2
   xvfb x11-utils time valgrind
   xdotool openbox at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib python3-dbus
 )

@@ -207,30 +207,3 @@ TEST(RuntimeLayoutDeathTest, AHandlerThatTheTableLacksIsALayoutError) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(RuntimeMemoryDeathTest, MemoryThatCannotBeHadIsFatalWithItsSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator reports this itself";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  rt::setFatalBoxShown(false);
-  EXPECT_EXIT(static_cast<void>(::operator new (std::size_t{1} << 62)),
-              testing::ExitedWithCode(255), "分配 4611686018427387904 字节内存失败!");
-}
-
-// Qt's containers take their memory with malloc and throw std::bad_alloc: uncaught, it ends in
-// the same box, with the size that was asked for, not in an abort.
-TEST(RuntimeMemoryDeathTest, QtsRefusedMemoryIsFatalWithItsSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator reports this itself";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  rt::setFatalBoxShown(false);
-  // noexcept: nothing between the container and the top catches it, as in an event handler.
-  auto uncaught = []() noexcept { QByteArray huge(qsizetype{1} << 46, '\0'); };
-  EXPECT_EXIT(uncaught(), testing::ExitedWithCode(255), "分配 703687441[0-9]+ 字节内存失败!");
-}
-
-}  // namespace

@@ -272,3 +272,35 @@ TEST_F(SuperlistTest, TabMovesTheFocusAwayFromTheList) {
 }
 
 }  // namespace
+
+// A slow click on the last, partly shown row: held past the moment that row scrolls into
+// sight, the release still selects the row pressed, and it is in sight afterwards.
+TEST_F(SuperlistTest, ASlowClickOnAPartlyShownRowSelectsThatRow) {
+  kit::SuperlistboxEx* list = listOverAnEdit(200);
+  list->insertColumn(60, "序");
+  for (int i = 1; i <= 25; ++i) {
+    list->insertRow();
+    list->setCellText(i, 1, std::to_string(i));
+  }
+  list->refresh();
+  QApplication::processEvents();
+  // The last row the viewport cuts off at its lower edge, and a point on its sliver.
+  int partly = 0;
+  for (int r = 1; r <= list->rowCount() && partly == 0; ++r)
+    if (list->rowRect(r).bottom() >= list->viewport()->height()) partly = r;
+  ASSERT_GT(partly, 0);
+  ASSERT_LT(list->rowRect(partly).top(), list->viewport()->height() - 1);
+  const QPoint sliver(10, list->viewport()->height() - 1);
+  ASSERT_EQ(list->indexAt(sliver).row() + 1, partly);
+  int released = 0;
+  QObject::connect(list, &kit::SuperlistboxEx::rowReleased, [&](int row, int) { released = row; });
+
+  send(*list, QEvent::MouseButtonPress, sliver, Qt::LeftButton, Qt::LeftButton);
+  QTest::qWait(QApplication::doubleClickInterval() + 300);  // held past the scroll's moment
+  send(*list, QEvent::MouseButtonRelease, sliver, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(released, partly) << "the release acted on another row than the one pressed";
+  EXPECT_EQ(list->currentRow(), partly);
+  QApplication::processEvents();
+  EXPECT_LE(list->rowRect(partly).bottom(), list->viewport()->height())
+      << "the row pressed is in sight after the release";
+}

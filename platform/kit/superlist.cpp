@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "kit/controls.h"
 #include "kit/list_rows.h"
@@ -171,15 +172,21 @@ void SuperlistboxEx::pressRow(int row) {
   currentRow_ = row;
   showCurrentRow();
   // As Qt's views do: a line only partly in sight scrolls into it once a double-click can no
-  // longer follow.
+  // longer follow; while the button is still down, only after the release.
   QTimer::singleShot(QApplication::doubleClickInterval() + 100, this, [this, row] {
-    if (currentRow_ == row) scrollTo(rows_->index(row - 1, 0));
+    if (currentRow_ != row) return;
+    if (pressed_)
+      scrollAfterRelease_ = row;
+    else
+      scrollTo(rows_->index(row - 1, 0));
   });
 }
 
 void SuperlistboxEx::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
+  pressed_ = true;
+  scrollAfterRelease_ = 0;
   const QModelIndex index = indexAt(event->position().toPoint());
   if (index.isValid()) pressRow(index.row() + 1);
 }
@@ -191,13 +198,17 @@ void SuperlistboxEx::mouseDoubleClickEvent(QMouseEvent* event) {
 void SuperlistboxEx::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
+  pressed_ = false;
+  const int scroll = std::exchange(scrollAfterRelease_, 0);
   const QPoint at = event->position().toPoint();
   const QModelIndex index = indexAt(at);
-  if (!index.isValid()) return;
-  const int row = index.row() + 1;
-  currentRow_ = row;
-  showCurrentRow();
-  emit rowReleased(row, columnAt(at.x()) + 1);
+  if (index.isValid()) {
+    const int row = index.row() + 1;
+    currentRow_ = row;
+    showCurrentRow();
+    emit rowReleased(row, columnAt(at.x()) + 1);
+  }
+  if (scroll != 0 && scroll == currentRow_) scrollTo(rows_->index(scroll - 1, 0));
 }
 
 void SuperlistboxEx::mouseMoveEvent(QMouseEvent* event) {

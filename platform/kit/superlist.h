@@ -61,6 +61,10 @@ class SuperlistboxEx : public QTreeView {
 
   ListRows* rows_;
   int currentRow_ = 0;
+  // The left button is down over the list: a row scrolled into sight then would move another
+  // row under the pointer before the release.
+  bool pressed_ = false;
+  int scrollAfterRelease_ = 0;
 };
 
 }  // namespace kit

@@ -1,38 +1,25 @@
 // Memory that cannot be had ends the program through the fatal error box, with the number of
-// bytes asked for: a failing operator new at once, and Qt's containers, which allocate with
-// malloc and throw std::bad_alloc, when that exception reaches the top uncaught. Sanitizer
-// builds keep their own allocator.
-#include <atomic>
-#include <cstdio>
+// bytes asked for. The program's operator new family replaces the C++ library's for the whole
+// process, so every object and text that is made with new, in Qt too, comes here; malloc
+// stays the C library's (or the allocator the process was started with). Qt's containers take
+// their memory with malloc and throw a bare std::bad_alloc: uncaught, it ends in the same box,
+// which cannot name a size it was not told. Sanitizer builds keep the sanitizer's own new.
 #include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "runtime/fatal.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
-
-extern "C" {
-void* __libc_malloc(std::size_t bytes);
-void* __libc_calloc(std::size_t count, std::size_t bytes);
-void* __libc_realloc(void* p, std::size_t bytes);
-}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define XH_SANITIZER_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define XH_SANITIZER_NEW 1
+#endif
 
 namespace {
-
-// The size of the last request the allocator refused; a bad_alloc does not carry it.
-std::atomic<std::size_t> refusedBytes{0};
-
-void* noted(void* p, std::size_t bytes) {
-  if (p == nullptr && bytes != 0) refusedBytes.store(bytes, std::memory_order_relaxed);
-  return p;
-}
-
-[[noreturn]] void outOfMemory(std::size_t bytes) {
-  char message[64];
-  std::snprintf(message, sizeof message, "分配 %zu 字节内存失败!", bytes);
-  rt::fatalError(message);
-}
 
 std::terminate_handler previousTerminate = nullptr;
 
@@ -41,7 +28,7 @@ std::terminate_handler previousTerminate = nullptr;
     try {
       std::rethrow_exception(current);
     } catch (const std::bad_alloc&) {
-      outOfMemory(refusedBytes.load(std::memory_order_relaxed));
+      rt::outOfMemory(0);
     } catch (...) {
     }
   }
@@ -56,31 +43,76 @@ const bool terminateInstalled = [] {
 
 }  // namespace
 
-// Seen by every library of the process, so that Qt's own requests are counted too.
-extern "C" __attribute__((visibility("default"))) void* malloc(std::size_t bytes) {
-  return noted(__libc_malloc(bytes), bytes);
+#if !defined(XH_SANITIZER_NEW)
+
+namespace {
+
+void* allocate(std::size_t bytes) noexcept {
+  return std::malloc(bytes != 0 ? bytes : 1);
 }
 
-extern "C" __attribute__((visibility("default"))) void* calloc(std::size_t count,
-                                                               std::size_t bytes) {
-  std::size_t total = 0;
-  if (__builtin_mul_overflow(count, bytes, &total)) total = static_cast<std::size_t>(-1);
-  return noted(__libc_calloc(count, bytes), total);
+void* allocate(std::size_t bytes, std::align_val_t alignment) noexcept {
+  std::size_t a = static_cast<std::size_t>(alignment);
+  if (a < sizeof(void*)) a = sizeof(void*);
+  void* p = nullptr;
+  return ::posix_memalign(&p, a, bytes != 0 ? bytes : 1) == 0 ? p : nullptr;
 }
 
-extern "C" __attribute__((visibility("default"))) void* realloc(void* p, std::size_t bytes) {
-  return noted(__libc_realloc(p, bytes), bytes);
+// What the language asks of new: while a new-handler is installed, it runs and the request is
+// tried again.
+template <typename Attempt>
+void* orFatal(std::size_t bytes, Attempt attempt) {
+  for (;;) {
+    if (void* p = attempt()) return p;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) rt::outOfMemory(bytes);
+    handler();
+  }
 }
+
+template <typename Attempt>
+void* orNull(Attempt attempt) noexcept {
+  for (;;) {
+    if (void* p = attempt()) return p;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) return nullptr;
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+}
+
+}  // namespace
 
 void* operator new(std::size_t bytes) {
-  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-  outOfMemory(bytes);
+  return orFatal(bytes, [bytes] { return allocate(bytes); });
 }
-
 void* operator new[](std::size_t bytes) {
-  return ::operator new(bytes);
+  return orFatal(bytes, [bytes] { return allocate(bytes); });
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+  return orFatal(bytes, [=] { return allocate(bytes, alignment); });
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) {
+  return orFatal(bytes, [=] { return allocate(bytes, alignment); });
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return orNull([bytes] { return allocate(bytes); });
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return orNull([bytes] { return allocate(bytes); });
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return orNull([=] { return allocate(bytes, alignment); });
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment,
+                     const std::nothrow_t&) noexcept {
+  return orNull([=] { return allocate(bytes, alignment); });
 }
 
+// Every form of delete gives the memory back to malloc's owner, aligned or not.
 void operator delete(void* p) noexcept {
   std::free(p);
 }
@@ -91,6 +123,30 @@ void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
