@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 #include "kit/combobox.h"
 #include "kit/controls.h"
@@ -87,6 +88,47 @@ TEST_F(KitInputTest, KeysInTheOpenListPickAsTheMouseDoes) {
   EXPECT_EQ(itemInHandler, 3) << "the item is updated before the event";
   EXPECT_EQ(textInHandler, "关机") << "the text after it";
   EXPECT_EQ(combo->shownText(), "睡眠");
+}
+
+// What an assistive tool writes into a chooser's text: a pick-only box refuses it, as it
+// refuses typing; a typeable box takes it as typed. Neither is a pick, not even once the focus
+// has left the box and the text names an item.
+TEST_F(KitInputTest, AssistiveToolsWriteTextOnlyWhereTypingIsAllowed) {
+  auto* next = new QLineEdit(&window);
+  next->setGeometry(10, 60, 100, 24);
+  next->show();
+  QAccessibleInterface* text = QAccessible::queryAccessibleInterface(combo->lineEdit());
+  ASSERT_NE(text, nullptr);
+  QAccessibleEditableTextInterface* editable = text->editableTextInterface();
+  ASSERT_NE(editable, nullptr);
+  const qsizetype shown = combo->lineEdit()->text().size();
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } writes[] = {
+      {"set the value", [&] { text->setText(QAccessible::Value, QStringLiteral("提醒")); }},
+      {"set it empty", [&] { text->setText(QAccessible::Value, QString()); }},
+      {"replace", [&] { editable->replaceText(0, static_cast<int>(shown), "睡眠"); }},
+      {"insert", [&] { editable->insertText(0, "重启"); }},
+      {"delete", [&] { editable->deleteText(0, 1); }},
+  };
+  combo->setInputRestriction(1);
+  for (const auto& w : writes) {
+    w.write();
+    EXPECT_EQ(combo->shownText(), "关机") << w.what;
+    EXPECT_EQ(combo->currentItem(), 1) << w.what;
+  }
+  next->setFocus();
+  EXPECT_EQ(fired, 0);
+
+  combo->setInputRestriction(0);
+  combo->setFocus();
+  text->setText(QAccessible::Value, QStringLiteral("提醒"));
+  EXPECT_EQ(combo->shownText(), "提醒") << "a typeable box takes the text";
+  next->setFocus();
+  EXPECT_EQ(fired, 0) << "a text that names an item is no pick";
+  EXPECT_EQ(combo->currentItem(), 1);
+  EXPECT_EQ(combo->shownText(), "提醒");
 }
 
 TEST_F(KitInputTest, SpaceRaisesTheClickOfButtonsBoxesAndRadios) {

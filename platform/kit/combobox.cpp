@@ -14,6 +14,17 @@
 
 namespace kit {
 
+namespace {
+// While the kit writes the field itself.
+struct Writing {
+  explicit Writing(int& depth) : depth_(depth) { ++depth_; }
+  ~Writing() { --depth_; }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+  int& depth_;
+};
+}  // namespace
+
 // The items: a text and a value each, appended only. QComboBox's own item model makes a
 // QStandardItem per item with a map of roles, and the choosers hold hundreds of them.
 class ComboItems : public QAbstractListModel {
@@ -71,10 +82,20 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboIte
   setPlaceholderText(QStringLiteral(" "));
   lineEdit()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (writing_ > 0 || picking_ || !readOnly_) {
+      allowed_ = text;
+      return;
+    }
+    if (text == allowed_) return;
+    const Writing writing(writing_);
+    lineEdit()->setText(allowed_);
+  });
 }
 
 void ComboboxEx::setCurrentItem(int item) {
   if (item < 1 || item > count()) return;
+  const Writing writing(writing_);
   setCurrentIndex(item - 1);
   setEditText(itemText(item - 1));
 }
@@ -84,6 +105,7 @@ std::string ComboboxEx::shownText() const {
 }
 
 void ComboboxEx::setShownText(std::string_view text) {
+  const Writing writing(writing_);
   const QSignalBlocker blocker(this);
   setEditText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -143,8 +165,14 @@ bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
   // The pick is about to happen: keep the text that the box shows until the event has run.
   if (watchingView_ &&
       ((watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) ||
-       (watched == view() && event->type() == QEvent::KeyPress)))
+       (watched == view() && event->type() == QEvent::KeyPress))) {
     textBeforePick_ = currentText();
+    picking_ = true;
+  }
+  // Once the list has closed and a pick there would have been made.
+  if (watchingView_ && watched == view()->parentWidget() && event->type() == QEvent::Hide)
+    QMetaObject::invokeMethod(
+        this, [this] { picking_ = false; }, Qt::QueuedConnection);
   return QComboBox::eventFilter(watched, event);
 }
 
@@ -171,6 +199,8 @@ void ComboboxEx::keyPressEvent(QKeyEvent* event) {
 }
 
 void ComboboxEx::onActivated(int index) {
+  const Writing writing(writing_);
+  picking_ = false;
   const QString picked = itemText(index);
   {
     const QSignalBlocker blocker(this);

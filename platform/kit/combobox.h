@@ -57,6 +57,12 @@ class ComboboxEx : public QComboBox {
   // open, as QComboBox does for a press on its arrow.
   bool openedByPress_ = false;
   QString textBeforePick_;
+  // The text the box may show: what the kit wrote, a pick made or, where typing is allowed,
+  // anything. What else reaches a pick-only box's field (an assistive tool's write, which
+  // Qt's accessible line edit lets through) is taken back.
+  QString allowed_;
+  int writing_ = 0;
+  bool picking_ = false;
 };
 
 }  // namespace kit

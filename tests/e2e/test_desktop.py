@@ -190,6 +190,22 @@ class Desktop(unittest.TestCase):
         self.assertEqual(self.shown_action(), "睡眠")
         wait_for(lambda: not self.reminder_text_shown(), 2, "the reminder text box hidden")
 
+    def test_an_assistive_tool_cannot_write_into_a_pick_only_chooser(self):
+        from gi.repository import Atspi
+        self.start()
+        chooser = self.program.find_all("combo box")[-1]
+        field = self.program.find("text", within=chooser)
+        self.assertIn("read-only", states(field))
+        for written in ("提醒", ""):
+            Atspi.EditableText.set_text_contents(field, written)
+            time.sleep(0.2)
+            self.assertEqual(text_of(field), "关机", f"the write of {written!r} was taken")
+        self.program.click_control("组合框_任务列表", dx=20)  # the focus in the box
+        self.world.key("Escape", "Tab")  # and out of it again
+        time.sleep(0.3)
+        self.assertFalse(self.reminder_text_shown(), "a stray pick showed the reminder text")
+        self.assertEqual(self.shown_action(), "关机")
+
     # --- adding, changing and deleting ----------------------------------------------------
     def test_three_tasks_added_in_a_row_with_typed_names(self):
         self.start()
