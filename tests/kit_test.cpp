@@ -131,36 +131,50 @@ TEST_F(KitTest, PictureFiresWhenTheLeftButtonIsReleasedOverIt) {
 // The frame's border lies over the controls, even those made after it: a control that only
 // the border covers is neither seen nor clicked, one inside it is both, and so is a control
 // that the layout puts inside the frame itself.
-TEST_F(KitTest, TheFramesBorderLiesOverEveryControl) {
+// The border lies over the controls that the window's edge cuts and over what reaches into it,
+// but a control placed against the edge and wholly inside the window is seen and clicked whole.
+TEST_F(KitTest, TheFramesBorderLiesOverWhatTheEdgeCutsAndYieldsToWhatSitsAtIt) {
   auto* frame = new kit::WindowEx(&window);
-  auto* under = new kit::PictureEx(&window);  // left edge 2 px inside the right border
-  under->setGeometry(window.width() - 2, 40, 80, 80);
-  auto* inside = new kit::PictureEx(&window);
-  inside->setGeometry(0, 40, 100, 100);
+  auto* cut = new kit::PictureEx(&window);  // left edge 2 px inside the right border
+  cut->setGeometry(window.width() - 2, 40, 80, 80);
+  auto* into = new kit::PictureEx(&window);  // ends 1 px into the right border
+  into->setGeometry(window.width() - 101, 130, 100, 20);
+  auto* atEdge = new kit::PictureEx(&window);  // against the left edge
+  atEdge->setGeometry(0, 40, 100, 80);
   auto* inFrame = new kit::PictureEx(frame);
   inFrame->setGeometry(0, 150, 100, 100);
   int clicks = 0;
-  QObject::connect(inside, &kit::PictureEx::fired, [&] { ++clicks; });
-  for (QWidget* w : {static_cast<QWidget*>(frame), static_cast<QWidget*>(under),
-                     static_cast<QWidget*>(inside), static_cast<QWidget*>(inFrame)})
+  QObject::connect(atEdge, &kit::PictureEx::fired, [&] { ++clicks; });
+  for (QWidget* w :
+       {static_cast<QWidget*>(frame), static_cast<QWidget*>(cut), static_cast<QWidget*>(into),
+        static_cast<QWidget*>(atEdge), static_cast<QWidget*>(inFrame)})
     w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  for (const QPoint at : {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),
-                          QPoint(0, 60), QPoint(60, window.height() - 1)}) {
+  const QPoint border[] = {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),
+                           QPoint(window.width() - 2, 140), QPoint(0, 200),
+                           QPoint(60, window.height() - 1)};
+  for (const QPoint at : border) {
     QWidget* found = window.childAt(at);
-    EXPECT_TRUE(found && found != under && found != inside && found != frame)
+    EXPECT_TRUE(found && found != cut && found != into && found != frame)
         << at.x() << "," << at.y() << ": the border, not a control";
   }
-  EXPECT_EQ(window.childAt(1, 60), inside);
+  EXPECT_EQ(window.childAt(window.width() - 3, 140), into);
+  EXPECT_EQ(window.childAt(0, 60), atEdge);
   EXPECT_EQ(window.childAt(50, 200), inFrame);
   QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(0, 60));
-  EXPECT_EQ(clicks, 0);
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1, 60));
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks, 1) << "a click on the edge column of a control placed there";
   const QImage shown = window.grab().toImage();
-  for (const QPoint at : {QPoint(window.width() - 1, 60), QPoint(window.width() - 2, 60),
-                          QPoint(0, 60), QPoint(60, window.height() - 1)})
+  for (const QPoint at : border)
     EXPECT_EQ(shown.pixelColor(at), kit::palette::kStrip) << at.x() << "," << at.y();
+
+  // Moved away from the edge, it goes under the border; hidden, the border is whole there.
+  atEdge->move(1, 40);
+  EXPECT_NE(window.childAt(0, 60), atEdge);
+  atEdge->move(0, 40);
+  EXPECT_EQ(window.childAt(0, 60), atEdge);
+  atEdge->hide();
+  EXPECT_NE(window.childAt(0, 60), frame);
+  EXPECT_EQ(window.grab().toImage().pixelColor(0, 60), kit::palette::kStrip);
 }
 
 TEST_F(KitTest, GroupBoxPassesDisabledAndVisibleOnToItsBoxes) {

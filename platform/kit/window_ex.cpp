@@ -1,10 +1,13 @@
 #include "kit/window_ex.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWindow>
 
 #include "kit/controls.h"
@@ -47,7 +50,9 @@ namespace {
 // every paint of the window: a control that only the border covers, as the list part of the
 // narrow main window, is not painted at all. It paints all of its ring, and clicks on it reach
 // no control. It covers the whole window and stays above every control, however late that
-// was made.
+// was made, except a control placed against the window's edge and wholly inside it: that one
+// is seen whole, as the list button at the right edge of the narrow main window. What the
+// window's edge cuts, or what merely reaches into the border, stays under it.
 class FrameBorder : public QWidget {
  public:
   explicit FrameBorder(QWidget* window) : QWidget(window) {
@@ -58,19 +63,51 @@ class FrameBorder : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
     if (watched == parentWidget()) {
-      if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-      if (event->type() == QEvent::ChildAdded) raise();
+      if (type == QEvent::Resize) setGeometry(parentWidget()->rect());
+      if (type == QEvent::ChildAdded) {
+        raise();
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+      }
+      if (type == QEvent::ChildRemoved) fitMask();
+    } else if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+               type == QEvent::Hide) {
+      // Only a control at the border can change the ring.
+      auto* control = static_cast<QWidget*>(watched);
+      const QRect before = type == QEvent::Move
+                               ? QRect(static_cast<QMoveEvent*>(event)->oldPos(), control->size())
+                           : type == QEvent::Resize
+                               ? QRect(control->pos(), static_cast<QResizeEvent*>(event)->oldSize())
+                               : QRect();
+      if (atBorder(control->geometry()) || atBorder(before)) fitMask();
     }
     return QWidget::eventFilter(watched, event);
   }
-  void resizeEvent(QResizeEvent*) override {
-    setMask(QRegion(rect()) - QRegion(rect() - WindowEx::kBorder));
-  }
+  void resizeEvent(QResizeEvent*) override { fitMask(); }
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     for (const QRect& r : event->region())
       painter.fillRect(r, palette::kStrip);
+  }
+
+ private:
+  bool atBorder(const QRect& r) const {
+    return r.isValid() && !(rect() - WindowEx::kBorder).contains(r);
+  }
+  void fitMask() {
+    QRegion ring = QRegion(rect()) - QRegion(rect() - WindowEx::kBorder);
+    for (QObject* object : parentWidget()->children()) {
+      auto* control = qobject_cast<QWidget*>(object);
+      if (!control || control == this || control->isWindow() || control->isHidden() ||
+          qobject_cast<WindowEx*>(control))
+        continue;
+      const QRect r = control->geometry();
+      if (rect().contains(r) &&
+          (r.left() == 0 || r.right() == rect().right() || r.bottom() == rect().bottom()))
+        ring -= r;
+    }
+    if (ring != mask()) setMask(ring);
   }
 };
 

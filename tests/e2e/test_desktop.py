@@ -399,6 +399,23 @@ class Desktop(unittest.TestCase):
                 return i
         self.fail(f"{target.id:#x} is not in the stacking order")
 
+    def test_every_shown_pixel_of_the_list_button_takes_a_click(self):
+        self.start()
+        x0, y0, width, _ = self.world.rect(self.program.main)
+        left, top, w, h = layout("main")["按钮_任务列表"]
+        self.assertEqual(left + w, width, "the button ends at the narrow window's edge")
+        y = y0 + top + h // 2
+        # Its outline is drawn on its last column as on its first.
+        self.assertEqual(self.world.pixel(x0 + left + w - 1, y), self.world.pixel(x0 + left, y))
+        for column in (left, left + w // 2, left + w - 2, left + w - 1):
+            self.world.click(x0 + column, y)
+            wait_for(lambda: self.world.rect(self.program.main)[2] == 450, 2,
+                     f"a click at x {column} to show the list")
+            self.world.click(x0 + column, y)
+            wait_for(lambda: self.world.rect(self.program.main)[2] == 320, 2,
+                     f"a click at x {column} to hide the list")
+            time.sleep(0.5)  # no double click
+
     # --- the list part --------------------------------------------------------------------
     def test_the_first_frame_at_the_new_width_shows_the_list_part(self):
         self.start(TASKS)
