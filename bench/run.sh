@@ -12,9 +12,9 @@ runs=20
 
 scripts/install-deps.sh
 tmp=$(mktemp -d)
-xvfb=""
+source scripts/xvfb.sh
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  xvfb_stop
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -36,10 +36,7 @@ mkdir -p "$HOME/Desktop"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # One X server for the whole run, on a display number it picks itself.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$tmp/display")"
+xvfb_start
 
 table="$tmp/table"
 row() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$table"; }

@@ -7,8 +7,9 @@ out=$(realpath -m "${1:-out/screenshots}")
 scripts/install-deps.sh
 scripts/build.sh build Release -DBUILD_TESTING=OFF
 cmake --build build --target xhtimer-screenshots >/dev/null
+source scripts/xvfb.sh
 work=$(mktemp -d)
-trap 'kill ${xvfb:-0} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'xvfb_stop; rm -rf "$work"' EXIT
 tools/make-task-db "$work" >/dev/null
 /usr/bin/python3 - "$work/XHdate.dll" <<'PY'
 import sqlite3, sys
@@ -23,8 +24,5 @@ db.executemany('insert into renwu (leixing, name, "年", "月", "日", "点", "�
 db.commit()
 PY
 mkdir -p "$work/home/Desktop"
-export DISPLAY=:78
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_start
 HOME="$work/home" SDL_AUDIODRIVER=dummy build/xhtimer-screenshots "$work" "$out"
