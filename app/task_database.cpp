@@ -4,15 +4,11 @@
 #include "app/task_database.h"
 
 #include "app/task_values.h"
+#include "runtime/files.h"
 
-#include <fcntl.h>
-#include <locale.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -62,17 +58,6 @@ constexpr const char* kDelete = "DELETE FROM renwu WHERE \"id\" = ?1";
 constexpr const char* kSelectAll = "select * from renwu";
 constexpr const char* kSelectById = "select * from renwu where \"id\" = ?1";
 
-// The file must be there and readable as an ordinary file before SQLite sees its name.
-bool isReadableFile(const std::string& file) {
-  // O_NONBLOCK: a FIFO of that name must not hang the start.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular;
-}
-
 bool equalsIgnoringAsciiCase(std::string_view a, const char* b) {
   size_t i = 0;
   for (; i < a.size(); ++i) {
@@ -101,10 +86,10 @@ int TaskDatabase::OpenDatabase(const std::string& file, bool create) {
   if (file.find('\0') != std::string::npos || !isValidUtf8(file)) return 0;
   // Without create the file must already exist; READWRITE without CREATE also keeps a file
   // that vanishes right after the check from being made anew.
-  if (!create && !isReadableFile(file)) return 0;
+  // The file must be there and readable as an ordinary file before SQLite sees its name.
+  if (!create && !rt::isReadableFile(file)) return 0;
   // One thread uses the connection: no mutex around each of its calls.
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);

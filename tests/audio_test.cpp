@@ -129,9 +129,16 @@ TEST_F(AudioTest, PlayStartsTheNewMusicFromItsStartWhateverTheEarlierState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("earlier music ") + c.earlier);
     c.reach();
+    const auto played = std::chrono::steady_clock::now();
     audio::player().play(1, kReminderMusic);
     EXPECT_EQ(audio::player().state(), State::Playing);
-    EXPECT_LT(position(), 0.25) << "expected the new music at its start";
+    // From its start: no further in than the time since the play and one of SDL's buffers,
+    // however long this thread waited meanwhile; the earlier music stood at 0.5 s or more.
+    const double at = position();
+    const double since =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
+    EXPECT_LE(at, since + 0.15) << "expected the new music at its start, " << since
+                                << " s after the play; it stands at " << at << " s";
     EXPECT_TRUE(waitFor([] { return position() >= 0.2; }))
         << "expected the new music to play on, it stands at " << position() << " s";
   }

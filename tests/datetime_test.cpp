@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,16 +132,6 @@ TEST(DateTimeTest, MakeParseAddAndFromDays) {
       {"subtract int64 days", may25.addDays(kSmall), "0100-01-01 00:00:00"},
       {"add int64 seconds", may25.addSeconds(kBig), "9999-12-31 23:59:59"},
       {"subtract int64 seconds", may25.addSeconds(kSmall), "0100-01-01 00:00:00"},
-      // from a count of days, counted linearly before 1899-12-30 too
-      {"from 0.5 days", DateTime::fromDays(0.5), "1899-12-30 12:00:00"},
-      {"from -0.25 days", DateTime::fromDays(-0.25), "1899-12-29 18:00:00"},
-      {"from -1.5 days", DateTime::fromDays(-1.5), "1899-12-28 12:00:00"},
-      {"from 42880.5 days", DateTime::fromDays(42880.5), "2017-05-25 12:00:00"},
-      {"from days near a second", DateTime::fromDays(1.0 / 86400 - 1e-12), "1899-12-30 00:00:01"},
-      {"from huge days", DateTime::fromDays(1e300), "9999-12-31 23:59:59"},
-      {"from very negative days", DateTime::fromDays(-1e300), "0100-01-01 00:00:00"},
-      {"from infinity", DateTime::fromDays(-INFINITY), "0100-01-01 00:00:00"},
-      {"from NaN", DateTime::fromDays(NAN), "0100-01-01 00:00:00"},
   };
   for (const ValueCase& c : cases) {
     EXPECT_EQ(show(c.got), c.want) << c.what;
@@ -163,7 +152,6 @@ TEST(DateTimeTest, DaysCountFrom1899December30) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.value.days(), c.days) << show(c.value);
-    EXPECT_EQ(DateTime::fromDays(c.days), c.value) << c.days;
   }
 }
 

@@ -60,9 +60,12 @@ TEST(ProgramFont, TheKitsFacesChooseItFirstWithTheFullFaceBehind) {
   const QStringList families = kit::defaultFont().families();
   ASSERT_FALSE(families.isEmpty());
   EXPECT_EQ(families.front(), QStringLiteral("XH Zen Hei"));
-  if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Zen Hei")))
-    EXPECT_TRUE(families.contains(QStringLiteral("WenQuanYi Zen Hei")))
-        << families.join(',').toStdString();
+  // The full face is one of the program's packages (fonts-wqy-zenhei): without it, there is
+  // nothing behind the small font to check, and that is a failure.
+  ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Zen Hei")))
+      << "the system's CJK face WenQuanYi Zen Hei is not installed";
+  EXPECT_TRUE(families.contains(QStringLiteral("WenQuanYi Zen Hei")))
+      << families.join(',').toStdString();
   EXPECT_EQ(kit::defaultFont().pixelSize(), 12);
   EXPECT_EQ(QApplication::font(), kit::defaultFont()) << "the application's font, set once";
 }

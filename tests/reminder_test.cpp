@@ -304,16 +304,22 @@ TEST_F(ReminderTest, CheckedBoxWritesNoFileAndPlaysNothing) {
   EXPECT_EQ(player->plays.size(), 1u);
 }
 
-TEST_F(ReminderTest, AfterTheMusicsEndTheBoxDoesNothing) {
+// After the music's end the box asks the player to pause and resume as ever (an ended music
+// stays ended: the player's own affair), and nothing plays it again.
+TEST_F(ReminderTest, AfterTheMusicsEndTheBoxOnlyPausesAndResumes) {
   start();
   openReminder();
   player->finish();
   click(*选择框_提醒音乐);
+  EXPECT_EQ(player->pauses, 1) << "checking the box pauses";
+  EXPECT_EQ(player->resumes, 0);
   click(*选择框_提醒音乐);
-  EXPECT_EQ(player->state(), State::Stopped);
+  EXPECT_EQ(player->pauses, 1);
+  EXPECT_EQ(player->resumes, 1) << "unchecking it resumes";
   EXPECT_EQ(player->plays.size(), 1u) << "the ended music must not be played again";
   closeReminder();
-  EXPECT_EQ(player->state(), State::Stopped);
+  EXPECT_EQ(player->pauses, 2) << "closing the window pauses";
+  EXPECT_EQ(player->plays.size(), 1u);
 }
 
 TEST_F(ReminderTest, MusicFileIsWrittenInFullBeforeTheWindowIsFirstShown) {

@@ -1,7 +1,5 @@
 // The main window's created and position-changed handlers and the list button: the window
 // stays 320 × 465 with the list hidden, and the list button widens it to 450 and back.
-#include <QStandardPaths>
-
 #include "app/handlers.h"
 #include "app/program.h"
 #include "app/task_database.h"

@@ -191,14 +191,6 @@ DateTime DateTime::invalid() {
   return DateTime(kMinSeconds);
 }
 
-DateTime DateTime::fromDays(double days) {
-  // NaN has no nearest end: it is no date at all.
-  if (std::isnan(days)) return invalid();
-  const double seconds = std::clamp(days * kSecondsPerDay, static_cast<double>(kMinSeconds),
-                                    static_cast<double>(kMaxSeconds));
-  return DateTime(std::llround(seconds));
-}
-
 int DateTime::year() const {
   return static_cast<int>(civilFromDays(floorDiv(seconds_, kSecondsPerDay) + kEpochDays).year);
 }

@@ -25,8 +25,6 @@ class DateTime {
   static DateTime parse(std::string_view text);
   // 100-01-01 00:00:00, the result of a failed parse.
   static DateTime invalid();
-  // From a count of days (fractions are seconds), clamped into the value's range.
-  static DateTime fromDays(double days);
 
   double days() const { return static_cast<double>(seconds_) / 86400.0; }
 

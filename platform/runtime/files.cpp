@@ -1,6 +1,9 @@
 #include "runtime/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <QSaveFile>
 
 #include "runtime/runtime.h"
@@ -11,6 +14,16 @@ bool fileExists(const std::string& name) {
   // The name itself counts, not what it points to: a dangling link is there too.
   struct stat info {};
   return !name.empty() && ::lstat(name.c_str(), &info) == 0;
+}
+
+bool isReadableFile(const std::string& name) {
+  // O_NONBLOCK: a FIFO of that name must not hang the caller.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
 }
 
 bool writeFile(const std::string& name, std::string_view bytes) {

@@ -127,8 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(DateTime::make(got.year(), got.month(), got.day(), got.hour(), got.minute(),
                             got.second()) == got,
              text);
-  FUZZ_CHECK(DateTime::fromDays(got.days()) == got, text, show(got),
-             show(DateTime::fromDays(got.days())));
   FUZZ_CHECK(got.weekday() >= 1 && got.weekday() <= 7, text);
   // The next second is one second later, whatever the day count's rounding.
   FUZZ_CHECK(rt::diffSeconds(got.addSeconds(1), got) == 1 || got.addSeconds(1) == got, text);
