@@ -73,10 +73,6 @@ class Desktop(unittest.TestCase):
         title = self.world.title(window)
         wait_for(lambda: self.world.has_focus(window), 3, f'the keyboard focus in "{title}"')
 
-    def caption(self, role, name_now):
-        """The accessible of the main window with that role and name, or None."""
-        return self.program.find(role, name_now)
-
     def main_button(self, name):
         return self.program.find("push button", name)
 

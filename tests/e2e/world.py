@@ -74,13 +74,16 @@ class World:
         }
 
     # --- starting and stopping ------------------------------------------------------------
-    def log(self, name):
-        """A file in the world's folder for what a process it starts writes."""
-        return open(os.path.join(self.dir, name + ".log"), "ab")
-
-    def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), start_new_session=True,
-                                   **kwargs)
+    def _spawn(self, argv, log=None, **kwargs):
+        """Starts a process of the world, in a session of its own; `log` names the file in the
+        world's folder that takes its standard error."""
+        errors = open(os.path.join(self.dir, log + ".log"), "ab") if log else None
+        try:
+            process = subprocess.Popen(argv, env=kwargs.pop("env", self.env),
+                                       start_new_session=True, stderr=errors, **kwargs)
+        finally:
+            if errors:
+                errors.close()
         self._processes.append(process)
         return process
 
@@ -99,8 +102,8 @@ class World:
     def _start_x(self):
         read, write = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                     "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
+                     "-nolisten", "tcp"], log="xvfb", pass_fds=(write,),
+                    stdout=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
@@ -122,8 +125,8 @@ class World:
 <auth>EXTERNAL</auth>{services}<policy context="default"><allow send_destination="*"/>
 <allow eavesdrop="true"/><allow own="*"/></policy></busconfig>""")
         daemon = self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork",
-                              "--print-address=1"], stdout=subprocess.PIPE,
-                             stderr=self.log(config_type + "-bus"))
+                              "--print-address=1"], log=config_type + "-bus",
+                             stdout=subprocess.PIPE)
         address = daemon.stdout.readline().decode().strip()
         if not address.startswith("unix:path=" + socket_dir):
             raise RuntimeError(f"the {config_type} bus gave no private address: {address!r}")
@@ -143,15 +146,13 @@ class World:
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
         mock_env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address)
         self.logind = self._spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", "logind"],
-                                  env=mock_env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+                                  log="logind", env=mock_env, stdout=subprocess.DEVNULL)
         self.system_bus = dbus.bus.BusConnection(address)
         wait_for(lambda: self.system_bus.name_has_owner("org.freedesktop.login1"), 20,
                  "the mock logind on the private system bus")
 
     def _start_window_manager(self):
-        self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
+        self._spawn(["openbox", "--sm-disable"], log="openbox", stdout=subprocess.DEVNULL)
         wait_for(lambda: self._property(self.root, "_NET_SUPPORTING_WM_CHECK"), 10,
                  "openbox to manage the screen")
 
@@ -167,6 +168,8 @@ class World:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+            if process.stdout:
+                process.stdout.close()
         self._processes.clear()
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -331,8 +334,8 @@ class Program:
         self.process = None
 
     def start(self):
-        self.process = self.world._spawn([os.path.join(self.folder, "xhtimer")], cwd=self.folder,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process = self.world._spawn([os.path.join(self.folder, "xhtimer")], log="program",
+                                         cwd=self.folder, stdout=subprocess.DEVNULL)
         self.main = wait_for(lambda: self.window(MAIN_TITLE), 15, "the main window")
         self.app = wait_for(self._accessible_app, 15, "the program on the accessibility bus")
         # Shown at its narrow size, with its first frame painted.
@@ -436,8 +439,7 @@ def states(accessible):
 
 
 def text_of(accessible):
-    text = accessible.get_text_iface()
-    return text.get_text(0, text.get_character_count()) if text else None
+    return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
 
 
 def extents(accessible):
