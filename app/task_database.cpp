@@ -84,9 +84,9 @@ int TaskDatabase::OpenDatabase(const std::string& file, bool create) {
     db_ = nullptr;
   }
   if (file.find('\0') != std::string::npos || !isValidUtf8(file)) return 0;
-  // Without create the file must already exist; READWRITE without CREATE also keeps a file
-  // that vanishes right after the check from being made anew.
-  // The file must be there and readable as an ordinary file before SQLite sees its name.
+  // Without create the file must already be there, readable as an ordinary file, before
+  // SQLite sees its name; READWRITE without CREATE also keeps a file that vanishes right after
+  // the check from being made anew.
   if (!create && !rt::isReadableFile(file)) return 0;
   // One thread uses the connection: no mutex around each of its calls.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <vector>
 
@@ -13,17 +14,6 @@
 #include "kit/style.h"
 
 namespace kit {
-
-namespace {
-// While the kit writes the field itself.
-struct Writing {
-  explicit Writing(int& depth) : depth_(depth) { ++depth_; }
-  ~Writing() { --depth_; }
-  Writing(const Writing&) = delete;
-  Writing& operator=(const Writing&) = delete;
-  int& depth_;
-};
-}  // namespace
 
 // The items: a text and a value each, appended only. QComboBox's own item model makes a
 // QStandardItem per item with a map of roles, and the choosers hold hundreds of them.
@@ -88,14 +78,14 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboIte
       return;
     }
     if (text == allowed_) return;
-    const Writing writing(writing_);
+    const QScopedValueRollback writing(writing_, writing_ + 1);
     lineEdit()->setText(allowed_);
   });
 }
 
 void ComboboxEx::setCurrentItem(int item) {
   if (item < 1 || item > count()) return;
-  const Writing writing(writing_);
+  const QScopedValueRollback writing(writing_, writing_ + 1);
   setCurrentIndex(item - 1);
   setEditText(itemText(item - 1));
 }
@@ -105,7 +95,7 @@ std::string ComboboxEx::shownText() const {
 }
 
 void ComboboxEx::setShownText(std::string_view text) {
-  const Writing writing(writing_);
+  const QScopedValueRollback writing(writing_, writing_ + 1);
   const QSignalBlocker blocker(this);
   setEditText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -199,7 +189,7 @@ void ComboboxEx::keyPressEvent(QKeyEvent* event) {
 }
 
 void ComboboxEx::onActivated(int index) {
-  const Writing writing(writing_);
+  const QScopedValueRollback writing(writing_, writing_ + 1);
   picking_ = false;
   const QString picked = itemText(index);
   {
