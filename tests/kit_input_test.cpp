@@ -88,6 +88,17 @@ TEST_F(KitInputTest, KeysInTheOpenListPickAsTheMouseDoes) {
   EXPECT_EQ(itemInHandler, 3) << "the item is updated before the event";
   EXPECT_EQ(textInHandler, "关机") << "the text after it";
   EXPECT_EQ(combo->shownText(), "睡眠");
+
+  // Return as the first key, on the item under the mouse.
+  combo->setShownText("0");
+  combo->showPopup();
+  const QRect row = combo->view()->visualRect(combo->view()->model()->index(1, 0));
+  QTest::mouseMove(combo->view()->viewport(), row.center());
+  QTest::keyClick(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(itemInHandler, 2);
+  EXPECT_EQ(textInHandler, "0") << "the text from before this pick";
+  EXPECT_EQ(combo->shownText(), "重启");
 }
 
 // What an assistive tool writes into a chooser's text: a pick-only box refuses it, as it
@@ -111,6 +122,14 @@ TEST_F(KitInputTest, AssistiveToolsWriteTextOnlyWhereTypingIsAllowed) {
       {"replace", [&] { editable->replaceText(0, static_cast<int>(shown), "睡眠"); }},
       {"insert", [&] { editable->insertText(0, "重启"); }},
       {"delete", [&] { editable->deleteText(0, 1); }},
+      {"set the value in the open list after a key that does not pick, then Escape",
+       [&] {
+         QTest::keyClick(combo, Qt::Key_Down);
+         QTest::keyClick(combo->view(), Qt::Key_Down);
+         text->setText(QAccessible::Value, QStringLiteral("提醒"));
+         QTest::keyClick(combo->view(), Qt::Key_Escape);
+         EXPECT_FALSE(combo->view()->isVisible()) << "Escape closes the list";
+       }},
   };
   combo->setInputRestriction(1);
   for (const auto& w : writes) {

@@ -73,7 +73,7 @@ ComboboxEx::ComboboxEx(QWidget* parent) : QComboBox(parent), items_(new ComboIte
   lineEdit()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, &ComboboxEx::onActivated);
   connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (writing_ > 0 || picking_ || !readOnly_) {
+    if (writing_ > 0 || !readOnly_) {
       allowed_ = text;
       return;
     }
@@ -132,16 +132,16 @@ void ComboboxEx::showPopup() {
 }
 
 bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
   // A press soon after the last one at the same place comes as a double click.
   if (watched == lineEdit() && readOnly_ &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled()) {
     showPopup();
     openedByPress_ = view()->isVisible();
     return true;
   }
   if (openedByPress_ && watchingView_) {
-    const QEvent::Type type = event->type();
     // Released off the list (still on the field): the click is over and the list stays.
     // Released on an item (pressed, dragged there): a pick, which the list makes itself.
     if (type == QEvent::MouseButtonRelease && watched == view()->parentWidget()) {
@@ -152,17 +152,12 @@ bool ComboboxEx::eventFilter(QObject* watched, QEvent* event) {
         type == QEvent::Hide)
       openedByPress_ = false;
   }
-  // The pick is about to happen: keep the text that the box shows until the event has run.
+  // A pick may be about to happen: keep the text that the box shows until the event has run.
+  // The list picks for Return on the key's shortcut override, before its press.
   if (watchingView_ &&
-      ((watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) ||
-       (watched == view() && event->type() == QEvent::KeyPress))) {
+      ((watched == view()->viewport() && type == QEvent::MouseButtonRelease) ||
+       (watched == view() && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress))))
     textBeforePick_ = currentText();
-    picking_ = true;
-  }
-  // Once the list has closed and a pick there would have been made.
-  if (watchingView_ && watched == view()->parentWidget() && event->type() == QEvent::Hide)
-    QMetaObject::invokeMethod(
-        this, [this] { picking_ = false; }, Qt::QueuedConnection);
   return QComboBox::eventFilter(watched, event);
 }
 
@@ -188,9 +183,10 @@ void ComboboxEx::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// QComboBox has written the picked text into the field already, unmarked: a pick-only box took
+// that back as it takes back any write not the kit's, and the pick is shown here.
 void ComboboxEx::onActivated(int index) {
   const QScopedValueRollback writing(writing_, writing_ + 1);
-  picking_ = false;
   const QString picked = itemText(index);
   {
     const QSignalBlocker blocker(this);

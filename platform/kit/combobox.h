@@ -62,7 +62,6 @@ class ComboboxEx : public QComboBox {
   // Qt's accessible line edit lets through) is taken back.
   QString allowed_;
   int writing_ = 0;
-  bool picking_ = false;
 };
 
 }  // namespace kit
