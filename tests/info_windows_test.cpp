@@ -182,16 +182,17 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.size(), QSize(380, 181));
     EXPECT_EQ(about.pos(), QPoint((1024 - 380) / 2, (768 - 181) / 2)) << "the screen's middle";
-    // The owner is blocked but not disabled: it keeps its look, and its controls report
-    // themselves as they are.
+    // The owner is blocked but not disabled: it keeps its look, and to assistive tools its
+    // controls are not enabled while they take no input.
     EXPECT_TRUE(kit::isBlocked(&mainWindow()));
     EXPECT_FALSE(kit::isBlocked(&about));
     for (QWidget* control :
          {static_cast<QWidget*>(&*按钮_执行), static_cast<QWidget*>(&*组合框_年)}) {
       EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-      EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->state().disabled)
+      EXPECT_TRUE(QAccessible::queryAccessibleInterface(control)->state().disabled)
           << control->objectName().toStdString();
     }
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&about)->state().modal);
     EXPECT_EQ(aw::窗口EX1->title(), "云屏溪禾电脑科技-关于我们");
     EXPECT_EQ(aw::按钮EX1->caption(), "主页");
     EXPECT_EQ(aw::按钮EX2->caption(), "关闭");
@@ -211,6 +212,7 @@ TEST_F(InfoWindowsTest, AboutIsModalAndTheMainWindowTakesNoClick) {
   EXPECT_TRUE(ranInside) << "the click on \"关于\" returned while the about window was open";
   EXPECT_FALSE(rt::isLoaded(aw::AboutWindow));
   EXPECT_FALSE(kit::isBlocked(&mainWindow()));
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(&*按钮_执行)->state().disabled);
 
   // Closed, the main window takes clicks again.
   systemClick(*按钮EX2);

@@ -1,6 +1,5 @@
 #include "kit/controls.h"
 
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -143,47 +142,7 @@ ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QCheckBox(parent) {
   connect(this, &QCheckBox::clicked, this, &ChoiceboxEx::fired);
 }
 
-namespace {
-
-// The kit keeps the group itself, so Qt would name these check boxes to screen readers: tell
-// them what they are, with their checked state and the press of a click.
-class RadioAccessible : public QAccessibleWidget {
- public:
-  explicit RadioAccessible(QWidget* radio) : QAccessibleWidget(radio, QAccessible::RadioButton) {}
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && accessibleName().isEmpty()) return button()->text();
-    return QAccessibleWidget::text(t);
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.checkable = true;
-    s.checked = button()->isChecked();
-    return s;
-  }
-  QStringList actionNames() const override {
-    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-  }
-  void doAction(const QString& name) override {
-    if (name != pressAction()) return QAccessibleWidget::doAction(name);
-    if (widget()->isEnabled()) button()->click();
-  }
-
- private:
-  QString accessibleName() const { return widget()->accessibleName(); }
-  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-};
-
-QAccessibleInterface* radioFactory(const QString& key, QObject* object) {
-  if (key == QLatin1String(RadiobuttonsEx::staticMetaObject.className()) && object->isWidgetType())
-    return new RadioAccessible(static_cast<QWidget*>(object));
-  return nullptr;
-}
-
-}  // namespace
-
 RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QRadioButton(parent) {
-  static const bool factoryInstalled = (QAccessible::installFactory(radioFactory), true);
-  static_cast<void>(factoryInstalled);
   useFont(*this, kitFont());
   // The kit keeps the group itself, so that a program write clears nothing.
   setAutoExclusive(false);

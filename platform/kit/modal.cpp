@@ -4,14 +4,16 @@
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
-#include <algorithm>
 #include <vector>
+
+#include "kit/accessible.h"
 
 namespace kit {
 
 namespace {
 
 constexpr const char* kBlocker = "kitBlocker";
+constexpr const char* kBlocking = "kitBlocking";
 
 void bringForward(QWidget& window) {
   window.raise();
@@ -27,37 +29,40 @@ class Blocker : public QObject {
     owner.winId();
     owner.windowHandle()->installEventFilter(this);
     owner.setProperty(kBlocker, QVariant::fromValue<QObject*>(this));
-  }
-  ~Blocker() override {
-    if (QWindow* handle = owner_.windowHandle()) handle->removeEventFilter(this);
-    owner_.setProperty(kBlocker, QVariant());
+    announceEnabledChange(owner);
   }
 
-  static Blocker* of(QWidget& owner) {
+  static Blocker* of(const QWidget& owner) {
     return static_cast<Blocker*>(owner.property(kBlocker).value<QObject*>());
   }
 
   void add(QWidget& modal) {
     modals_.emplace_back(&modal);
     modal.installEventFilter(this);
+    modal.setProperty(kBlocking, true);
   }
-  // True when this was the last modal.
-  bool remove(QWidget* modal) {
-    if (modal) modal->removeEventFilter(this);
+  // The block ends with its last modal.
+  void remove(QWidget* modal) {
+    if (modal) {
+      modal->removeEventFilter(this);
+      modal->setProperty(kBlocking, QVariant());
+    }
     std::erase_if(modals_, [modal](const QPointer<QWidget>& m) { return !m || m == modal; });
-    return modals_.empty();
+    if (modals_.empty()) release();
   }
-  bool modalHadFocus() const { return modalHadFocus_; }
+  QWidget* front() const {
+    for (auto m = modals_.rbegin(); m != modals_.rend(); ++m)
+      if (*m && (*m)->isVisible()) return *m;
+    return nullptr;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != owner_.windowHandle()) {
-      // A modal that leaves while it has the focus hands it back to the owner.
-      // (By the hide, Qt no longer counts it as the active window; the window system's focus
-      // is still on it.)
-      if (event->type() == QEvent::Hide &&
-          QGuiApplication::focusWindow() == static_cast<QWidget*>(watched)->windowHandle())
-        modalHadFocus_ = true;
+      // A modal that the program hides no longer blocks, though it may live on a while. (A
+      // window manager's hide, as when it is minimised, is spontaneous.)
+      if (event->type() == QEvent::Hide && !event->spontaneous())
+        remove(static_cast<QWidget*>(watched));
       return false;
     }
     switch (event->type()) {
@@ -101,24 +106,58 @@ class Blocker : public QObject {
   }
 
  private:
-  QWidget* front() const {
-    for (auto m = modals_.rbegin(); m != modals_.rend(); ++m)
-      if (*m && (*m)->isVisible()) return *m;
-    return nullptr;
+  void release() {
+    if (QWindow* handle = owner_.windowHandle()) handle->removeEventFilter(this);
+    owner_.setProperty(kBlocker, QVariant());
+    announceEnabledChange(owner_);
+    // Possibly from inside one of its own filters.
+    deleteLater();
   }
 
   QWidget& owner_;
   std::vector<QPointer<QWidget>> modals_;
-  bool modalHadFocus_ = false;
+};
+
+// Hands the focus on when its window closes while it has it: the window system would leave it
+// nowhere on bare X, and a window manager on a window of its own choosing.
+class FocusHandoff : public QObject {
+ public:
+  FocusHandoff(QWidget& window, QWidget& owner)
+      : QObject(&window), window_(window), owner_(&owner) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // By the hide, Qt no longer counts the window as the active one, but it is still the
+    // window with the focus.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && owner_ &&
+        QGuiApplication::focusWindow() == window_.windowHandle()) {
+      QWidget* target = owner_;
+      while (Blocker* blocker = Blocker::of(*target)) {
+        QWidget* modal = blocker->front();
+        if (!modal) break;
+        target = modal;
+      }
+      if (target->isVisible()) bringForward(*target);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  QPointer<QWidget> owner_;
 };
 
 }  // namespace
 
 void keepWithOwner(QWidget& window, QWidget* owner) {
   if (!owner) return;
+  QWidget& ownerWindow = *owner->window();
   window.winId();
-  owner->window()->winId();
-  window.windowHandle()->setTransientParent(owner->window()->windowHandle());
+  ownerWindow.winId();
+  window.windowHandle()->setTransientParent(ownerWindow.windowHandle());
+  new FocusHandoff(window, ownerWindow);
 }
 
 OwnerBlocked::OwnerBlocked(QWidget* owner, QWidget& modal)
@@ -131,15 +170,25 @@ OwnerBlocked::OwnerBlocked(QWidget* owner, QWidget& modal)
 
 OwnerBlocked::~OwnerBlocked() {
   if (!owner_) return;
-  Blocker* blocker = Blocker::of(*owner_);
-  if (!blocker || !blocker->remove(modal_)) return;
-  const bool giveFocusBack = blocker->modalHadFocus();
-  delete blocker;
-  if (giveFocusBack && owner_->isVisible()) owner_->activateWindow();
+  if (Blocker* blocker = Blocker::of(*owner_)) blocker->remove(modal_);
 }
 
 bool isBlocked(const QWidget* window) {
-  return window && window->window()->property(kBlocker).isValid();
+  return window && Blocker::of(*window->window()) != nullptr;
+}
+
+bool takesInput(const QWidget& control) {
+  // A popup (a chooser's list) is a window of its own whose parent lives in the window below.
+  for (const QWidget* window = control.window(); window;) {
+    if (Blocker::of(*window)) return false;
+    const QWidget* from = window->parentWidget();
+    window = from ? from->window() : nullptr;
+  }
+  return true;
+}
+
+bool isOpenModal(const QWidget& window) {
+  return window.isVisible() && window.property(kBlocking).isValid();
 }
 
 void showActive(QWidget& window) {

@@ -2,28 +2,14 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <set>
+
+#include "runtime/control_kinds.h"
 
 namespace rt {
 
 namespace {
-
-const std::map<QString, std::set<QString>>& kinds() {
-  static const std::map<QString, std::set<QString>> table = {
-      {QStringLiteral("WindowEx"), {}},
-      {QStringLiteral("ButtonEx"), {QStringLiteral("click")}},
-      {QStringLiteral("LabelEx"), {}},
-      {QStringLiteral("PictureEx"), {QStringLiteral("released")}},
-      {QStringLiteral("ChoiceboxEx"), {QStringLiteral("click")}},
-      {QStringLiteral("RadiobuttonsEx"), {QStringLiteral("click")}},
-      {QStringLiteral("EditboxEx"), {}},
-      {QStringLiteral("ComboboxEx"), {QStringLiteral("picked")}},
-      {QStringLiteral("MinutesboxEx"), {}},
-      {QStringLiteral("SuperlistboxEx"), {QStringLiteral("rowReleased")}},
-      {QStringLiteral("Timer"), {QStringLiteral("tick")}},
-  };
-  return table;
-}
 
 bool readRect(const QJsonValue& value, QRect& rect) {
   const QJsonArray a = value.toArray();
@@ -48,12 +34,16 @@ bool readEvents(const QJsonValue& value, std::map<QString, QString>& events) {
 }  // namespace
 
 bool isKnownKind(const QString& kind) {
-  return kinds().count(kind) != 0;
+  return findKind(kind) != nullptr;
 }
 
 bool isEventOf(const QString& kind, const QString& event) {
-  auto it = kinds().find(kind);
-  return it != kinds().end() && it->second.count(event) != 0;
+  const ControlKind* k = findKind(kind);
+  if (!k) return false;
+  const QByteArray name = event.toLatin1();
+  return std::find(k->events.begin(), k->events.end(),
+                   std::string_view(name.constData(), static_cast<std::size_t>(name.size()))) !=
+         k->events.end();
 }
 
 bool parseLayout(const QByteArray& json, WindowLayout& layout, QString& error) {

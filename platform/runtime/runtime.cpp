@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "kit/accessible.h"
 #include "kit/modal.h"
 #include "runtime/layout.h"
 #include "runtime/timer.h"
@@ -79,6 +80,7 @@ void initialise(StartupOptions options) {
     });
   }
   qApp->setQuitOnLastWindowClosed(false);
+  kit::installAccessibility();
   const QString exe = QCoreApplication::applicationFilePath();
   s.programFileName = QFileInfo(exe).fileName().toStdString();
   s.programDirectory = options.programDirectory.empty()

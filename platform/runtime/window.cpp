@@ -9,128 +9,29 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "kit/combobox.h"
 #include "kit/controls.h"
 #include "kit/modal.h"
 #include "kit/style.h"
-#include "kit/superlist.h"
 #include "kit/window_ex.h"
+#include "runtime/control_kinds.h"
 #include "runtime/paint_ahead.h"
-#include "runtime/timer.h"
 
 namespace rt {
 
 namespace {
 
-std::string text(const QJsonObject& p, const char* key) {
-  return p.value(QLatin1String(key)).toString().toStdString();
-}
-
-QFont fontOf(const QJsonObject& p, const QFont& fallback) {
-  const QJsonObject f = p.value(QStringLiteral("font")).toObject();
-  if (f.isEmpty()) return fallback;
-  return kit::font(f.value(QStringLiteral("face")).toString(QStringLiteral("宋体")),
-                   f.value(QStringLiteral("size")).toInt(12));
-}
-
-QPixmap picture(const QJsonObject& p, const char* key) {
-  return kit::picture(p.value(QLatin1String(key)).toString());
-}
-
-Handler bound(const std::map<QString, QString>& events, const char* event,
-              const HandlerTable& handlers) {
-  auto e = events.find(QLatin1String(event));
-  if (e == events.end()) return {};
-  auto h = handlers.find(e->second.toStdString());
-  return h == handlers.end() ? Handler{} : h->second;
-}
-
-// Creates one control of the layout with its state at load, and binds its event.
+// Creates one control of the layout with its state at load, and binds its events.
 QObject* makeControl(const ControlLayout& c, QWidget* parent, QObject* owner,
                      const HandlerTable& handlers) {
-  const QJsonObject& p = c.properties;
-  QWidget* widget = nullptr;
-  auto connectFired = [&](auto* control, const char* event) {
-    if (Handler h = bound(c.events, event, handlers))
-      QObject::connect(control, &std::remove_pointer_t<decltype(control)>::fired, control,
-                       [h] { h(); });
-  };
-  if (c.kind == QLatin1String("Timer")) {
-    auto* timer = new Timer(owner);
-    if (Handler h = bound(c.events, "tick", handlers))
-      QObject::connect(timer, &Timer::tick, timer, [h] { h(); });
-    timer->setPeriod(p.value(QStringLiteral("period")).toInt(0));
-    return timer;
+  QObject* control = findKind(c.kind)->make(c, parent, owner, handlers);
+  if (auto* widget = qobject_cast<QWidget*>(control)) {
+    const QJsonObject& p = c.properties;
+    widget->setObjectName(c.name);
+    widget->setGeometry(c.rect);
+    widget->setVisible(p.value(QStringLiteral("visible")).toBool(true));
+    widget->setEnabled(!p.value(QStringLiteral("disabled")).toBool(false));
   }
-  if (c.kind == QLatin1String("WindowEx")) {
-    auto* frame = new kit::WindowEx(parent);
-    frame->setTitle(text(p, "title"));
-    frame->setIcon(picture(p, "icon"));
-    widget = frame;
-  } else if (c.kind == QLatin1String("ButtonEx")) {
-    auto* button = new kit::ButtonEx(parent);
-    kit::useFont(*button, fontOf(p, kit::defaultFont()));
-    button->setVerticalFace(p.value(QStringLiteral("font"))
-                                .toObject()
-                                .value(QStringLiteral("face"))
-                                .toString()
-                                .startsWith(QLatin1Char('@')));
-    button->setCaption(text(p, "caption"));
-    connectFired(button, "click");
-    widget = button;
-  } else if (c.kind == QLatin1String("LabelEx")) {
-    auto* label = new kit::LabelEx(parent);
-    kit::useFont(*label, fontOf(p, kit::defaultFont()));
-    label->setCaption(text(p, "caption"));
-    label->setMargin(p.value(QStringLiteral("margin")).toInt(0));
-    if (p.value(QStringLiteral("align")).toString() == QLatin1String("top"))
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    widget = label;
-  } else if (c.kind == QLatin1String("PictureEx")) {
-    auto* pictureBox = new kit::PictureEx(parent);
-    pictureBox->setPictureFile(p.value(QStringLiteral("picture")).toString());
-    connectFired(pictureBox, "released");
-    widget = pictureBox;
-  } else if (c.kind == QLatin1String("ChoiceboxEx")) {
-    auto* box = new kit::ChoiceboxEx(parent);
-    kit::useFont(*box, fontOf(p, kit::kitFont()));
-    box->setCaption(text(p, "caption"));
-    box->setCheckedState(p.value(QStringLiteral("checked")).toBool());
-    connectFired(box, "click");
-    widget = box;
-  } else if (c.kind == QLatin1String("RadiobuttonsEx")) {
-    auto* radio = new kit::RadiobuttonsEx(parent);
-    kit::useFont(*radio, fontOf(p, kit::kitFont()));
-    radio->setCaption(text(p, "caption"));
-    radio->setSelected(p.value(QStringLiteral("selected")).toBool());
-    connectFired(radio, "click");
-    widget = radio;
-  } else if (c.kind == QLatin1String("EditboxEx")) {
-    auto* edit = new kit::EditboxEx(parent);
-    kit::useFont(*edit, fontOf(p, kit::defaultFont()));
-    edit->setContent(text(p, "content"));
-    widget = edit;
-  } else if (c.kind == QLatin1String("ComboboxEx")) {
-    auto* combo = new kit::ComboboxEx(parent);
-    kit::useFont(*combo, fontOf(p, kit::defaultFont()));
-    combo->setInputRestriction(p.value(QStringLiteral("typeable")).toBool(true) ? 0 : 1);
-    connectFired(combo, "picked");
-    widget = combo;
-  } else if (c.kind == QLatin1String("MinutesboxEx")) {
-    auto* group = new kit::MinutesboxEx(parent);
-    group->setPictureFile(p.value(QStringLiteral("picture")).toString());
-    widget = group;
-  } else if (c.kind == QLatin1String("SuperlistboxEx")) {
-    auto* list = new kit::SuperlistboxEx(parent);
-    if (Handler h = bound(c.events, "rowReleased", handlers))
-      QObject::connect(list, &kit::SuperlistboxEx::rowReleased, list, [h](int, int) { h(); });
-    widget = list;
-  }
-  widget->setObjectName(c.name);
-  widget->setGeometry(c.rect);
-  widget->setVisible(p.value(QStringLiteral("visible")).toBool(true));
-  widget->setEnabled(!p.value(QStringLiteral("disabled")).toBool(false));
-  return widget;
+  return control;
 }
 
 }  // namespace
@@ -167,15 +68,15 @@ Window::Window(const WindowLayout& layout, const HandlerTable& handlers, Window*
       frame->lower();
       frame->setMaximizable(layout.maximizeBox);
       if (title.isEmpty()) title = kit::toQt(frame->title());
-      QObject::connect(frame, &kit::WindowEx::closeRequested, this,
-                       [this] { destroyWindow(WindowId{id_}); });
+      // The frame's close button closes as the window system's close does.
+      QObject::connect(frame, &kit::WindowEx::closeRequested, this, [this] { close(); });
     }
   }
   setWindowTitle(title);
-  created_ = bound(layout.events, "created", handlers);
-  moved_ = bound(layout.events, "moved", handlers);
-  sizeChanged_ = bound(layout.events, "sizeChanged", handlers);
-  destroying_ = bound(layout.events, "destroying", handlers);
+  created_ = boundHandler(layout.events, "created", handlers);
+  moved_ = boundHandler(layout.events, "moved", handlers);
+  sizeChanged_ = boundHandler(layout.events, "sizeChanged", handlers);
+  destroying_ = boundHandler(layout.events, "destroying", handlers);
 }
 
 QObject* Window::control(int id) const {

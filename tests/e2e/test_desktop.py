@@ -11,7 +11,9 @@ import subprocess
 import time
 import unittest
 
-from world import Program, World, extents, layout, states, text_of, wait_for
+from world import MAIN_TITLE, Program, World, extents, layout, states, text_of, wait_for
+
+from gi.repository import Atspi, GLib  # noqa: E402 (after world, which names the version)
 
 PROGRAM = os.environ.get("XH_E2E_PROGRAM", "build/xhtimer")
 WINDOW_MANAGER = os.environ.get("XH_E2E_WM", "none") == "openbox"
@@ -308,11 +310,13 @@ class Desktop(unittest.TestCase):
             self.program.click_control("按钮_执行")
             wait_for(lambda: self.main_button("停止"), 2, "the caption 停止")
 
-        # Started and stopped by hand before its end: no reminder.
+        # Started and stopped by hand before its end: no reminder. Left running, this one would
+        # remind about two seconds after its start, well inside the wait.
+        self.set_chooser("组合框_秒", "4")
         start_countdown()
         self.program.click_control("按钮_执行")
         wait_for(lambda: self.main_button("执行"), 2, "the caption 执行 after the stop")
-        time.sleep(2.5)
+        time.sleep(3)
         self.assertIsNone(self.program.window(REMINDER_TITLE))
 
         # Started again and run to its end.
@@ -366,18 +370,139 @@ class Desktop(unittest.TestCase):
         time.sleep(0.3)
         self.assertTrue(self.is_open(self.program.main) and self.is_open(about))
         self.program.click_control("按钮EX2", window=about, layout_name="about")
-        self.wait_closed(about, 3, "关闭")
+        # Unblocked as soon as its modal has gone, it takes the very next close, sent the
+        # moment the about window leaves the screen.
+        deadline = time.monotonic() + 3
+        while self.is_open(about):
+            self.assertLess(time.monotonic(), deadline, "关闭 left the about window open")
+        self.world.request_close(self.program.main)
+        try:
+            self.program.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end when its main window was closed")
 
-        # Unblocked, it takes the close, at the latest when asked again as a user would.
-        def ended_after_a_close():
-            self.world.request_close(self.program.main)
+    # --- a blocked window takes nothing from any path ---------------------------------------
+    def assistive_press(self, accessible):
+        """An assistive tool's press: the control's first action."""
+        try:
+            return Atspi.Action.do_action(accessible, 0)
+        except GLib.Error:
+            return False
+
+    def outside_view(self):
+        """What a user and the database see of the program, from outside."""
+        main = self.program.accessible_window(MAIN_TITLE)
+        texts = [text_of(t) for t in self.program.find_all("text", within=main)]
+        checked = sorted(b.get_name() for role in ("check box", "radio button")
+                         for b in self.program.find_all(role, within=main)
+                         if "checked" in states(b))
+        return {"windows": sorted(self.world.title(w) for w in self.program.windows()),
+                "popup": self.list_popup() is not None,
+                "buttons": sorted(b.get_name() for b in self.program.find_all(
+                    "push button", within=main)),
+                "texts": texts, "checked": checked, "tasks": self.names_in_database(),
+                "main": self.world.rect(self.program.main)}
+
+    def every_assistive_way_in(self):
+        """Presses every control of the main window, writes into each of its fields and
+        selects rows of its list, as an assistive tool can."""
+        main = self.program.accessible_window(MAIN_TITLE)
+        for role in ("push button", "radio button", "check box", "combo box"):
+            for control in self.program.find_all(role, within=main):
+                self.assistive_press(control)
+        for field in self.program.find_all("text", within=main):
             try:
-                self.program.process.wait(0.5)
-                return True
-            except subprocess.TimeoutExpired:
-                return False
+                Atspi.EditableText.set_text_contents(field, "7")
+            except GLib.Error:
+                pass
+        table = self.program.find("table", within=main) or self.program.find("tree table",
+                                                                             within=main)
+        if table is not None:
+            for row in (0, 1):
+                try:
+                    Atspi.Table.add_row_selection(table, row)
+                except GLib.Error:
+                    pass
+        time.sleep(0.6)
 
-        wait_for(ended_after_a_close, 5, "the program to end when its main window is closed")
+    def test_assistive_tools_cannot_act_on_a_blocked_window(self):
+        self.start(TASKS)
+        self.open_list()
+        self.click_row("alpha")
+        blockers = (
+            ("the about window", lambda: self.program.click_control("按钮EX3"), ABOUT_TITLE),
+            ("the name box", lambda: self.program.click_control("按钮_新建"), NAME_BOX),
+            # The name box's task reloaded the list, which took the selection away.
+            ("the confirmation", lambda: (self.click_row("alpha"),
+                                          self.program.click_control("按钮_任务列表1")),
+             CONFIRM_BOX),
+        )
+        for what, open_it, title in blockers:
+            with self.subTest(what):
+                blocker = self.opened_by(open_it, title)
+                self.assert_takes_focus(blocker)
+                before = self.outside_view()
+                self.every_assistive_way_in()
+                self.assertEqual(self.outside_view(), before,
+                                 f"an assistive tool changed the main window under {what}")
+                # A screen reader hears that the controls cannot be used now.
+                for name in ("新建", "执行", "G"):
+                    self.assertNotIn("enabled", states(self.main_button(name)), name)
+                self.assert_takes_focus(blocker)
+                if title == ABOUT_TITLE:
+                    self.program.click_control("按钮EX2", window=blocker, layout_name="about")
+                elif title == NAME_BOX:
+                    self.world.type("only")
+                    self.world.key("Return")
+                else:
+                    self.world.key("Escape")
+                self.wait_closed(blocker, 3, f"{what} to close")
+                if title == NAME_BOX:
+                    self.wait_success_box_gone()
+        self.assertEqual(self.names_in_database(), ["alpha", "beta", "gamma", "only"])
+        # Unblocked, the same press acts.
+        wait_for(lambda: "enabled" in states(self.main_button("G")), 3, "G enabled again")
+        self.opened_by(lambda: self.assistive_press(self.main_button("G")), LOG_TITLE)
+
+    # --- the focus when a window closes ---------------------------------------------------
+    def test_the_focus_goes_to_the_open_modal_or_the_owner_when_a_window_closes(self):
+        self.start()
+
+        def open_log_and_focus_it():
+            log = self.opened_by(lambda: self.program.click_control("按钮EX2"), LOG_TITLE)
+            # Where the log has the keyboard (a click on its text), its close takes it away.
+            self.program.click_control("标签EX1", window=log, layout_name="update_log")
+            self.assert_takes_focus(log)
+            return log
+
+        # No modal open: back to the main window, on the control that had it.
+        log = open_log_and_focus_it()
+        self.click_accessible(self.program.find(
+            "push button", "关闭", within=self.program.accessible_window(LOG_TITLE)))
+        self.wait_closed(log, 3, "the update log's close button")
+        self.assert_takes_focus(self.program.main)
+        wait_for(lambda: "focused" in states(self.main_button("G")), 3, "the focus back on G")
+
+        # The about window open on the main window: it gets the focus, whichever way the log
+        # is closed.
+        for close in ("its close button", "the window manager's close"):
+            with self.subTest(close):
+                log = self.opened_by(lambda: self.program.click_control("按钮EX2"), LOG_TITLE)
+                about = self.opened_by(lambda: self.program.click_control("按钮EX3"),
+                                       ABOUT_TITLE)
+                self.assert_takes_focus(about)
+                self.program.click_control("标签EX1", window=log, layout_name="update_log")
+                self.assert_takes_focus(log)
+                if close == "its close button":
+                    self.click_accessible(self.program.find(
+                        "push button", "关闭", within=self.program.accessible_window(LOG_TITLE)))
+                else:
+                    self.world.request_close(log)
+                self.wait_closed(log, 3, f"the update log closed by {close}")
+                self.assert_takes_focus(about)
+                self.program.click_control("按钮EX2", window=about, layout_name="about")
+                self.wait_closed(about, 3, "关闭")
+                self.assert_takes_focus(self.program.main)
 
     def stack_index(self, stack, window):
         """Where the window (None: the main window) stands in the stacking order."""
