@@ -1,10 +1,7 @@
 #include "app/task_values.h"
 
-#include <locale.h>
-
 #include <charconv>
-#include <cstdlib>
-#include <string>
+#include <limits>
 
 namespace {
 
@@ -45,13 +42,6 @@ bool isValidUtf8(const unsigned char* s, size_t n) {
   return true;
 }
 
-// strtod follows the process locale (the UI may set one with a decimal comma); the number
-// rule always means the point.
-double parseReal(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return cLocale ? strtod_l(text.c_str(), nullptr, cLocale) : strtod(text.c_str(), nullptr);
-}
-
 }  // namespace
 
 bool isValidUtf8(std::string_view s) {
@@ -68,9 +58,21 @@ bool bindNumber(std::string_view text, BoundValue& out) {
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
   bool point = false;
+  // The number is 0.d * 10^place, d its first significant digit: what tells a real too large
+  // for a double from one too small.
+  long long place = 0;
+  bool significant = false;
   for (; i < n; ++i) {
     if (isDigit(text[i])) {
       ++digits;
+      if (!significant && text[i] != '0') {
+        significant = true;
+        if (!point) place = 1;
+      } else if (significant && !point) {
+        ++place;
+      } else if (!significant && point) {
+        --place;
+      }
     } else if (text[i] == '.' && !point) {
       point = true;
     } else {
@@ -82,18 +84,23 @@ bool bindNumber(std::string_view text, BoundValue& out) {
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     exponent = true;
     ++i;
+    const bool below = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     size_t expDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i)
+    long long power = 0;
+    for (; i < n && isDigit(text[i]); ++i) {
       ++expDigits;
+      if (power < 1'000'000) power = power * 10 + (text[i] - '0');
+    }
     if (expDigits == 0) return false;
+    place += below ? -power : power;
   }
   if (i != n) return false;
 
+  // from_chars takes no '+'; a '-' it reads itself.
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+  const char* last = text.data() + n;
   if (!point && !exponent) {
-    // from_chars takes no '+'; a '-' it reads itself.
-    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
-    const char* last = text.data() + n;
     long long value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec == std::errc{} && end == last) {
@@ -103,8 +110,15 @@ bool bindNumber(std::string_view text, BoundValue& out) {
     }
     // Beyond the 64-bit range: falls through to a real.
   }
+  // from_chars means the point whatever the process locale (the UI may set a decimal comma).
+  double value = 0;
+  if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+    // Where from_chars gives up, an infinity or a zero, with the text's sign.
+    value = place > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (text.front() == '-') value = -value;
+  }
   out.kind = BoundValue::Kind::Real;
-  out.real = parseReal(std::string(text));
+  out.real = value;
   return true;
 }
 

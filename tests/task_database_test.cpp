@@ -2,6 +2,7 @@
 // statements and their bound values, the number and key rules, the record set and its reads,
 // and the faulty, read-only and locked files that must fail without being touched.
 #include "app/task_database.h"
+#include "app/task_values.h"
 #include "support/immutable.h"
 
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -340,6 +344,46 @@ TEST_F(TaskDatabaseTest, NumberRule) {
     EXPECT_EQ(db_.RunStatement(TaskStatement::InsertSingle, v), c.stored ? 1 : 0);
     EXPECT_EQ(raw.rows("SELECT quote(年) || ' ' || typeof(年) FROM renwu"),
               c.stored ? c.stored : "");
+  }
+}
+
+// The number rule's reals to the bit: the double nearest the text, an infinity beyond the
+// largest and a zero below the smallest, each with the text's sign.
+TEST(NumberRuleTest, RealsAreTheNearestDoubleWithTheSign) {
+  using Limits = std::numeric_limits<double>;
+  const struct {
+    const char* text;
+    double want;
+  } cases[] = {
+      {"1.5", 1.5},
+      {"-0.25", -0.25},
+      {"1e3", 1000},
+      {"+2.5", 2.5},
+      {"  3.  ", 3},
+      {".5", 0.5},
+      {"-.5E-1", -0.05},
+      {"-0.0", -0.0},
+      {"0e999999999999", 0},
+      {"1e400", Limits::infinity()},
+      {"-1e400", -Limits::infinity()},
+      {"1e-400", 0},
+      {"-1e-400", -0.0},
+      {"1e-99999999999999999999", 0},
+      {"1.7976931348623157e308", Limits::max()},
+      {"1.797693134862315808e308", Limits::infinity()},  // halfway above the largest
+      {"4.9e-324", Limits::denorm_min()},
+      {"2.4703282292062327e-324", 0},  // below half the smallest
+      {"1e-310", 1e-310},
+      {"9223372036854775808", 9223372036854775808.0},
+      {"-9223372036854775809", -9223372036854775808.0},
+      {"99999999999999999999999", 1e23},
+  };
+  for (const auto& c : cases) {
+    BoundValue got;
+    ASSERT_TRUE(bindNumber(c.text, got)) << '"' << c.text << '"';
+    EXPECT_EQ(got.kind, BoundValue::Kind::Real) << '"' << c.text << '"';
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.real), std::bit_cast<std::uint64_t>(c.want))
+        << '"' << c.text << "\": want " << c.want << ", got " << got.real;
   }
 }
 
