@@ -7,18 +7,21 @@
 #include <QAccessible>
 #include <QDirIterator>
 #include <QTimer>
-#include <QWindow>
 #include <functional>
 #include <utility>
 
 #include "app/ui/other_window_ids.h"
 #include "kit/modal.h"
 #include "support/fake_player.h"
+#include "support/kit_helpers.h"
 #include "support/program_fixture.h"
 
 using namespace main_window;
+using testing_support::frameButton;
 using testing_support::pickAction;
 using testing_support::ProgramTest;
+using testing_support::settle;
+using testing_support::systemClick;
 namespace aw = about_window;
 namespace lw = update_log_window;
 
@@ -27,27 +30,6 @@ namespace {
 constexpr const char* kHomePageCommand =
     "C:\\Program Files\\Internet Explorer\\iexplore.exe http://www.example.com/";
 const QRect kLogLabelPlace(14, 48, 370, 442);
-
-void settle() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A click as the window system delivers it, so that a modal window can hold it back.
-void systemClick(QWidget& widget) {
-  QWindow* handle = widget.window()->windowHandle();
-  ASSERT_NE(handle, nullptr) << widget.objectName().toStdString() << " has no window";
-  QTest::mouseClick(handle, Qt::LeftButton, {},
-                    widget.mapTo(widget.window(), widget.rect().center()));
-  settle();
-}
-
-kit::FrameButton& frameButton(kit::WindowEx& frame, const char* name) {
-  for (kit::FrameButton* b : frame.findChildren<kit::FrameButton*>())
-    if (b->accessibleName() == QString::fromUtf8(name)) return *b;
-  ADD_FAILURE() << "the frame has no button " << name;
-  return *frame.findChildren<kit::FrameButton*>().front();
-}
 
 int windowsNamed(const QString& name) {
   int count = 0;

@@ -15,6 +15,7 @@
 #include "kit/controls.h"
 #include "kit/style.h"
 #include "kit/window_ex.h"
+#include "support/kit_helpers.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST_F(KitTest, MessageBoxGivesTheButtonPressedOrZeroWhenClosed) {
       kit::messageBox("告警 :在次确认！", "亲，你要删除任务记录吗！", {"确定", "取消"}, 1, &window),
       2);
   onNextBox([](QDialog& d, const kit::BoxInfo&) {
-    click(*d.findChild<kit::WindowEx*>()->findChildren<kit::FrameButton*>().back());
+    click(testing_support::frameButton(*d.findChild<kit::WindowEx*>(), "关闭"));
   });
   EXPECT_EQ(kit::messageBox("t", "x", {"确定", "取消"}, 1, &window), 0);
 }

@@ -27,13 +27,18 @@
 #include "support/child_run.h"
 #include "support/fake_player.h"
 #include "support/immutable.h"
+#include "support/kit_helpers.h"
 #include "support/program_fixture.h"
 
 extern char** environ;
 
 using namespace main_window;
+using testing_support::clickFrameButton;
+using testing_support::frameButton;
 using testing_support::pickAction;
 using testing_support::ProgramTest;
+using testing_support::settle;
+using testing_support::systemClick;
 using State = audio::Player::State;
 namespace rw = reminder_window;
 
@@ -92,21 +97,6 @@ int windowsNamed(const QString& name) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == name) ++count;
   return count;
-}
-
-void settle() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void clickFrameButton(kit::WindowEx& frame, const char* name) {
-  for (kit::FrameButton* b : frame.findChildren<kit::FrameButton*>())
-    if (b->accessibleName() == QString::fromUtf8(name)) {
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-      settle();
-      return;
-    }
-  ADD_FAILURE() << "the frame has no button " << name;
 }
 
 // Several lines, 10,000 characters and more.
@@ -244,12 +234,7 @@ TEST_F(ReminderTest, TakesClicksWhileABoxIsOpenOnTheMainWindow) {
     if (!info.input) return box.reject();  // the report of the change that follows
     asked = true;
     EXPECT_TRUE(kit::isBlocked(&mainWindow())) << "the box's owner takes no input";
-    for (kit::FrameButton* b : rw::窗口EX1->findChildren<kit::FrameButton*>()) {
-      if (b->accessibleName() != QStringLiteral("关闭")) continue;
-      QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {},
-                        b->mapTo(b->window(), b->rect().center()));
-    }
-    settle();
+    systemClick(frameButton(*rw::窗口EX1, "关闭"));
     EXPECT_FALSE(rt::isLoaded(rw::ReminderWindow)) << "the click on its close button was blocked";
     EXPECT_EQ(player->state(), State::Paused);
     box.reject();

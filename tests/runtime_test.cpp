@@ -16,6 +16,7 @@
 #include "runtime/runtime.h"
 #include "runtime/timer.h"
 #include "runtime/window.h"
+#include "support/kit_helpers.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST_F(RuntimeTest, ModalLoadReturnsWhenTheWindowIsGoneWhileEventsRun) {
 TEST_F(RuntimeTest, TheFramesCloseButtonDestroysTheWindow) {
   rt::loadWindow(kChild, std::nullopt, false);
   EXPECT_EQ(rt::window(kChild).windowTitle(), QStringLiteral("child title"));
-  QTest::mouseClick(rt::window(kChild).findChildren<kit::FrameButton*>().back(), Qt::LeftButton);
+  kit::WindowEx& frame = *rt::window(kChild).findChild<kit::WindowEx*>();
+  QTest::mouseClick(&testing_support::frameButton(frame, "关闭"), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_FALSE(rt::isLoaded(kChild));
   EXPECT_EQ(events.back(), "childDestroying");

@@ -17,6 +17,7 @@
 #include "app/handlers.h"
 #include "app/task_database.h"
 #include "support/child_run.h"
+#include "support/kit_helpers.h"
 #include "support/program_fixture.h"
 
 using namespace main_window;
@@ -61,9 +62,8 @@ int runExitChild(const std::string& dir) {
     childFails(2, "the main window was not shown");
   if (!databaseHeldOpen()) childFails(3, "the database was not open while running");
   QTimer::singleShot(0, [] {
-    for (kit::FrameButton* b : main_window::窗口EX1->findChildren<kit::FrameButton*>())
-      if (b->accessibleName() == QStringLiteral("关闭"))
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    kit::FrameButton& close = testing_support::frameButton(*main_window::窗口EX1, "关闭");
+    QTest::mouseClick(&close, Qt::LeftButton, {}, close.rect().center());
   });
   rt::runMessageLoop();
   if (rt::isLoaded(main_window::MainWindow)) childFails(4, "the main window outlived the loop");
