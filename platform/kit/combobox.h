@@ -25,6 +25,7 @@ class ComboboxEx : public QComboBox {
   // 1 read-only (pick-only), 0 typing allowed.
   int inputRestriction() const { return readOnly_ ? 1 : 0; }
   void setInputRestriction(int restriction);
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
   // Appended at the end; the current item and the shown text stay as they are.

@@ -26,6 +26,7 @@ class ButtonEx : public QPushButton {
   explicit ButtonEx(QWidget* parent = nullptr);
   std::string caption() const { return caption_; }
   void setCaption(std::string_view caption);
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
   // Draws each glyph turned a quarter to the left, as a vertical face does on a horizontal line.
   void setVerticalFace(bool vertical);
@@ -47,6 +48,7 @@ class LabelEx : public QLabel {
   explicit LabelEx(QWidget* parent = nullptr);
   std::string caption() const { return caption_; }
   void setCaption(std::string_view caption);
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
  protected:
@@ -106,6 +108,7 @@ class RadiobuttonsEx : public QRadioButton {
   bool selected() const { return isChecked(); }
   // A write leaves the other radios of the parent as they are.
   void setSelected(bool selected) { setChecked(selected); }
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
  signals:
@@ -125,6 +128,7 @@ class EditboxEx : public QWidget {
   explicit EditboxEx(QWidget* parent = nullptr);
   std::string content() const;
   void setContent(std::string_view content);
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
   // The editor, made now if it is not there yet.
   QPlainTextEdit& editor();
@@ -152,6 +156,7 @@ class MinutesboxEx : public QGroupBox {
   explicit MinutesboxEx(QWidget* parent = nullptr);
   // Read when the box is first painted.
   void setPictureFile(const QString& file);
+  bool disabled() const { return !isEnabled(); }
   void setDisabled(bool disabled) { setEnabled(!disabled); }
 
  protected:
