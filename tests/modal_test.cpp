@@ -17,21 +17,18 @@
 #include "kit/boxes.h"
 #include "kit/modal.h"
 #include "support/fake_player.h"
+#include "support/kit_helpers.h"
 #include "support/task_db_helpers.h"
 
 using namespace main_window;
 using testing_support::execSql;
 using testing_support::listLines;
+using testing_support::settle;
 namespace aw = about_window;
 namespace lw = update_log_window;
 namespace rw = reminder_window;
 
 namespace {
-
-void settle() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // Everything of the main window that input could change, and the program's windows.
 std::string snapshot() {
