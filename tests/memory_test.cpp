@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/fatal.h"
+#include "runtime/runtime.h"
 #include "support/child_run.h"
 
 namespace {
@@ -65,8 +66,12 @@ TEST(MemoryDeathTest, EachFormOfNewEndsInTheFatalBoxWithItsSize) {
        kTooMuchMessage},
       {"aligned new[]", [] { sink = new (std::align_val_t{64}) char[kTooMuch]; }, kTooMuchMessage},
       // Nothing between the request and the top catches what Qt throws, as in a handler; the
-      // bare bad_alloc says no size.
-      {"Qt's container", []() noexcept { QByteArray huge(static_cast<qsizetype>(kTooMuch), '\0'); },
+      // terminate handler of the run time's start takes it, and the bare bad_alloc says no size.
+      {"Qt's container",
+       []() noexcept {
+         rt::initialise({});
+         QByteArray huge(static_cast<qsizetype>(kTooMuch), '\0');
+       },
        "分配 0 字节内存失败!"},
       // Off the GUI thread: no box (one would abort there, or wait for nobody), status 255.
       {"another thread",

@@ -2,10 +2,10 @@
 // bytes asked for. The program's operator new family replaces the C++ library's for the whole
 // process, so every object and text that is made with new, in Qt too, comes here; malloc
 // stays the C library's (or the allocator the process was started with). Qt's containers take
-// their memory with malloc and throw a bare std::bad_alloc: uncaught, it ends in the same box,
-// which cannot name a size it was not told. Sanitizer builds keep the sanitizer's own new.
+// their memory with malloc and throw a bare std::bad_alloc: uncaught, it ends in the same box
+// through the terminate handler that the run time's start installs (fatal.cpp), which cannot
+// name a size it was not told. Sanitizer builds keep the sanitizer's own new.
 #include <cstdlib>
-#include <exception>
 #include <new>
 
 #include "runtime/fatal.h"
@@ -18,30 +18,6 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define XH_SANITIZER_NEW 1
 #endif
-
-namespace {
-
-std::terminate_handler previousTerminate = nullptr;
-
-[[noreturn]] void onTerminate() {
-  if (std::exception_ptr current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::bad_alloc&) {
-      rt::outOfMemory(0);
-    } catch (...) {
-    }
-  }
-  if (previousTerminate) previousTerminate();
-  std::abort();
-}
-
-const bool terminateInstalled = [] {
-  previousTerminate = std::set_terminate(onTerminate);
-  return true;
-}();
-
-}  // namespace
 
 #if !defined(XH_SANITIZER_NEW)
 

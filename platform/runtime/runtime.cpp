@@ -66,6 +66,9 @@ void destroyNow(int id) {
 }  // namespace
 
 void initialise(StartupOptions options) {
+  // Before the QApplication: Qt's fatal messages while it is made (no display, a platform
+  // plugin that cannot load) end through the fatal path too.
+  installFatalHandlers();
   State& s = state();
   if (!QCoreApplication::instance()) {
     static int argc = 1;

@@ -2,16 +2,22 @@
 // another audio driver: the only way to meet SDL before it has opened a device; the child sees
 // XH_TEST_CHILD=1 and takes its branch. runSelfInChild starts the program with variables of
 // its own, for a child that must take its road before anything of the test runner.
+// runSelfLimited starts it under an address-space limit and a deadline, and keeps what it
+// wrote to standard error.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -67,6 +73,91 @@ inline std::string runTestInChild(const std::string& driver, const std::string& 
   return runSelfInChild(
       {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
       {"SDL_AUDIODRIVER=" + driver, "XH_TEST_CHILD=1"}, dir);
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// How a child run by runSelfLimited ended: "exit N", "signal N", or "timeout" when it was still
+// running at its deadline and was killed; and all it wrote to standard error.
+struct LimitedRun {
+  std::string status;
+  std::string standardError;
+};
+
+// Runs this test program again, as runSelfInChild does, with its address space limited to
+// `addressSpace` bytes from its first instruction (as `prlimit --as` does; 0 leaves it
+// unlimited) and no core file; a child still running after `timeout` is killed.
+inline LimitedRun runSelfLimited(std::vector<std::string> args, const std::vector<std::string>& env,
+                                 std::size_t addressSpace, std::chrono::milliseconds timeout,
+                                 const std::string& dir = {}) {
+  std::string self = "/proc/self/exe";
+  std::vector<char*> argv = {self.data()};
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view var = *e;
+    bool replaced = false;
+    for (const std::string& own : env)
+      replaced = replaced || var.starts_with(own.substr(0, own.find('=') + 1));
+    if (!replaced) vars.emplace_back(var);
+  }
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& var : vars)
+    envp.push_back(var.data());
+  envp.push_back(nullptr);
+  char errorFile[] = "/tmp/xh-child-stderr-XXXXXX";
+  const int error = mkstemp(errorFile);
+  if (error < 0) return {"no child started", {}};
+  unlink(errorFile);
+
+  // Between fork and exec only calls that are safe there: the test runner has threads.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (addressSpace != 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    dup2(error, STDERR_FILENO);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    execve(self.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  LimitedRun run;
+  if (pid < 0) {
+    close(error);
+    return {"no child started", {}};
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    run.status = "timeout";
+  } else if (ended != pid) {
+    run.status = "child lost";
+  } else if (WIFSIGNALED(status)) {
+    run.status = "signal " + std::to_string(WTERMSIG(status));
+  } else {
+    run.status = "exit " + std::to_string(WEXITSTATUS(status));
+  }
+  char buffer[4096];
+  ssize_t n = 0;
+  lseek(error, 0, SEEK_SET);
+  while ((n = read(error, buffer, sizeof buffer)) > 0)
+    run.standardError.append(buffer, static_cast<std::size_t>(n));
+  close(error);
+  return run;
 }
 
 }  // namespace testing_support
