@@ -26,8 +26,9 @@ struct StartupOptions {
   std::string programDirectory;  // empty: the folder of the running executable
 };
 
-// Creates the QApplication when none exists, makes the program directory the current
-// directory, loads the layouts and binds their handlers. Layouts that cannot be loaded, or that
+// Sends what is fatal (an uncaught bad_alloc, Qt's fatal messages) down the fatal path, creates
+// the QApplication when none exists, makes the program directory the current directory, loads
+// the layouts and binds their handlers. Layouts that cannot be loaded, or that
 // name a handler the table lacks, end the process with "载入窗口模板数据段出错!".
 void initialise(StartupOptions options);
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -28,37 +29,57 @@ inline bool inTestChild() {
   return std::getenv("XH_TEST_CHILD") != nullptr;
 }
 
-// "exit N" or "signal N", as the child ended. `args` follow the program's name; each of `env`
-// ("NAME=value") is added to this process's environment, in place of a variable of that name.
-// The child starts in `dir` when one is given: the program makes its own folder the current
-// one, and an earlier test's may be gone.
+// The program's name and arguments and the environment of a child of this test program:
+// `args` follow the name; each of `env` ("NAME=value") is added to this process's environment,
+// in place of a variable of that name.
+class ChildCommand {
+ public:
+  ChildCommand(std::vector<std::string> args, const std::vector<std::string>& env)
+      : args_(std::move(args)) {
+    argv_.push_back(self_.data());
+    for (std::string& arg : args_)
+      argv_.push_back(arg.data());
+    argv_.push_back(nullptr);
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view var = *e;
+      bool replaced = false;
+      for (const std::string& own : env)
+        replaced = replaced || var.starts_with(own.substr(0, own.find('=') + 1));
+      if (!replaced) vars_.emplace_back(var);
+    }
+    vars_.insert(vars_.end(), env.begin(), env.end());
+    for (std::string& var : vars_)
+      envp_.push_back(var.data());
+    envp_.push_back(nullptr);
+  }
+  ChildCommand(const ChildCommand&) = delete;
+  ChildCommand& operator=(const ChildCommand&) = delete;
+
+  const char* path() const { return self_.c_str(); }
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
+
+ private:
+  std::string self_ = "/proc/self/exe";
+  std::vector<std::string> args_;
+  std::vector<std::string> vars_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
+// "exit N" or "signal N", as the child ended. The child starts in `dir` when one is given: the
+// program makes its own folder the current one, and an earlier test's may be gone.
 inline std::string runSelfInChild(std::vector<std::string> args,
                                   const std::vector<std::string>& env,
                                   const std::string& dir = {}) {
-  std::string self = "/proc/self/exe";
-  std::vector<char*> argv = {self.data()};
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view var = *e;
-    bool replaced = false;
-    for (const std::string& own : env)
-      replaced = replaced || var.starts_with(own.substr(0, own.find('=') + 1));
-    if (!replaced) vars.emplace_back(var);
-  }
-  vars.insert(vars.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& var : vars)
-    envp.push_back(var.data());
-  envp.push_back(nullptr);
+  ChildCommand command(std::move(args), env);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, command.path(), &actions, nullptr, command.argv(), command.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return "no child started";
   int status = 0;
@@ -75,10 +96,6 @@ inline std::string runTestInChild(const std::string& driver, const std::string& 
       {"SDL_AUDIODRIVER=" + driver, "XH_TEST_CHILD=1"}, dir);
 }
 
-}  // namespace testing_support
-
-namespace testing_support {
-
 // How a child run by runSelfLimited ended: "exit N", "signal N", or "timeout" when it was still
 // running at its deadline and was killed; and all it wrote to standard error.
 struct LimitedRun {
@@ -92,24 +109,7 @@ struct LimitedRun {
 inline LimitedRun runSelfLimited(std::vector<std::string> args, const std::vector<std::string>& env,
                                  std::size_t addressSpace, std::chrono::milliseconds timeout,
                                  const std::string& dir = {}) {
-  std::string self = "/proc/self/exe";
-  std::vector<char*> argv = {self.data()};
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view var = *e;
-    bool replaced = false;
-    for (const std::string& own : env)
-      replaced = replaced || var.starts_with(own.substr(0, own.find('=') + 1));
-    if (!replaced) vars.emplace_back(var);
-  }
-  vars.insert(vars.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& var : vars)
-    envp.push_back(var.data());
-  envp.push_back(nullptr);
+  ChildCommand command(std::move(args), env);
   char errorFile[] = "/tmp/xh-child-stderr-XXXXXX";
   const int error = mkstemp(errorFile);
   if (error < 0) return {"no child started", {}};
@@ -126,7 +126,7 @@ inline LimitedRun runSelfLimited(std::vector<std::string> args, const std::vecto
     }
     dup2(error, STDERR_FILENO);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    execve(self.c_str(), argv.data(), envp.data());
+    execve(command.path(), command.argv(), command.envp());
     _exit(127);
   }
   LimitedRun run;
