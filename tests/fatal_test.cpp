@@ -35,11 +35,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizer = true;
-#else
-constexpr bool kSanitizer = false;
-#endif
+using testing_support::kSanitizer;
 
 constexpr const char* kRunTimesText = "运行时出错!";
 

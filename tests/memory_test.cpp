@@ -25,11 +25,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizer = true;
-#else
-constexpr bool kSanitizer = false;
-#endif
+using testing_support::kSanitizer;
 
 // More than the address-space limit below leaves, whatever the kernel's overcommit setting.
 constexpr std::size_t kTooMuch = std::size_t{1} << 31;

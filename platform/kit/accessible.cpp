@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QRadioButton>
 #include <QWidget>
 #include <utility>
 

@@ -1,7 +1,6 @@
 #include "runtime/control_kinds.h"
 
 #include <QJsonObject>
-#include <type_traits>
 
 #include "kit/combobox.h"
 #include "kit/controls.h"

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 

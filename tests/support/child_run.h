@@ -25,6 +25,14 @@ extern char** environ;
 
 namespace testing_support {
 
+// Built with a sanitizer: its allocator and shadow memory rule out children that limit their
+// address space or start with another allocator.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizer = true;
+#else
+inline constexpr bool kSanitizer = false;
+#endif
+
 inline bool inTestChild() {
   return std::getenv("XH_TEST_CHILD") != nullptr;
 }
